@@ -1,0 +1,29 @@
+// Arbitrary transport texts and plain texts through the decoder and encoder.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "scrambler.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string text(reinterpret_cast<const char*>(data), size);
+  scrambler::PlainText plain;
+  scrambler::Unscramble(text.c_str(), plain);
+  if (std::memchr(plain, 0, sizeof(plain)) == nullptr) __builtin_trap();
+
+  std::string hex_in = text;
+  unsigned char bytes[512];
+  uint32_t count = 0;
+  if (hex_in.size() / 2 + 1 <= sizeof(bytes)) HexToAsc(hex_in.c_str(), bytes, &count);
+
+  scrambler::PadSource pad{[](void*) {}, [](void*) { return 0x5A; }, nullptr};
+  scrambler::TransportText form;
+  scrambler::Scramble(text.data(), static_cast<uint32_t>(text.size()), pad, form);
+  if (std::strlen(form) != 128) __builtin_trap();
+  scrambler::Unscramble(form, plain);
+  const size_t kept = std::strlen(plain);
+  const size_t expect = std::min<size_t>(std::min<size_t>(text.size(), 33), std::strlen(text.c_str()));
+  // Texts with a zero byte come back up to it; others as their first 33 bytes.
+  if (std::memcmp(plain, text.data(), kept) != 0 || kept != expect) __builtin_trap();
+  return 0;
+}

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build and the tests need and prepares the
+# Wine prefix. Idempotent: quick when everything is already there.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ clang libclang-rt-14-dev python3 zip unzip file
+  g++-mingw-w64-i686-posix libz-mingw-w64-dev
+  wine wine32:i386 winbind
+  g++-multilib
+  openjdk-17-jdk-headless openjdk-17-jre-headless:i386
+  libpam0g-dev libpam0g:i386 libpam-modules:i386 libpam-modules
+  libpam-wrapper libpam-wrapper:i386
+  libgtest-dev junit5 zlib1g-dev libarchive-tools
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]})); then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "setup: these packages are missing and installing them needs root: ${missing[*]}" >&2
+    exit 1
+  fi
+  apt_opts=(-y -q -o DPkg::Lock::Timeout=600)
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get "${apt_opts[@]}" update
+  # The amd64 JDK and the i386 JRE must come from one version: install together.
+  apt-get "${apt_opts[@]}" install --no-install-recommends "${missing[@]}"
+fi
+
+# Wine prefix: 32-bit, no graphics, no crash dialog.
+here=$(cd "$(dirname "$0")" && pwd)
+"$here/wineprefix.sh"
