@@ -91,6 +91,9 @@ function(linux_jni_library target output_name)
     CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
     LIBRARY_OUTPUT_DIRECTORY "${DELIVERABLE_DIR}")
   target_include_directories(${target} PRIVATE ${JNI_INCLUDE_DIRS})
+  # No exceptions cross into the JVM; without them nothing pulls in the C++
+  # unwinder, which would make the library need the dynamic loader too.
+  target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables)
   # Static run-time libraries stay private: only our own symbols are exported.
   target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--as-needed -Wl,--exclude-libs,ALL
     -static-libstdc++ -static-libgcc)

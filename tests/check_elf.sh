@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Checks a Linux shared library: it needs nothing but glibc (libc and its
-# loader) and exports exactly the given symbols.
+# Checks a Linux shared library: it names no library but libc.so.6 as
+# needed and exports exactly the given symbols.
 #   check_elf.sh LIBRARY SYMBOL...
 set -uo pipefail
 lib=$1; shift
 fail=0
 while read -r needed; do
   case $needed in
-    libc.so.6|ld-linux.so.2|ld-linux-x86-64.so.2) ;;
+    libc.so.6) ;;
     *) echo "FAIL: $lib needs $needed"; fail=1 ;;
   esac
 done < <(readelf -d "$lib" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
@@ -18,5 +18,5 @@ if [ "$actual" != "$expected" ]; then
   diff <(echo "$expected") <(echo "$actual")
   fail=1
 fi
-[ $fail -eq 0 ] && echo "ok: $lib needs only glibc and exports $# symbols"
+[ $fail -eq 0 ] && echo "ok: $lib needs only libc.so.6 and exports $# symbols"
 exit $fail
