@@ -4,7 +4,8 @@
 //                                     one byte value, print its id
 //   shm_tool dump KEY                 print id, mode (octal), size, then the
 //                                     bytes as hex on one line
-//   shm_tool rm ID                    remove the segment with that id
+//   shm_tool rm ID KEY                remove the segment with that id, only
+//                                     while it still has that key
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -49,6 +50,18 @@ int Dump(key_t key) {
   return 0;
 }
 
+// Another process may own the id by now; only our key is removed.
+int Remove(int id, key_t key) {
+  shmid_ds info;
+  if (shmctl(id, IPC_STAT, &info) != 0) return Fail("shmctl");
+  if (info.shm_perm.__key != key) {
+    std::fprintf(stderr, "shm_tool: segment %d has another key\n", id);
+    return 1;
+  }
+  if (shmctl(id, IPC_RMID, nullptr) != 0) return Fail("shmctl");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,10 +72,10 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "dump") == 0) {
     return Dump(static_cast<key_t>(std::strtol(argv[2], nullptr, 10)));
   }
-  if (argc == 3 && std::strcmp(argv[1], "rm") == 0) {
-    if (shmctl(static_cast<int>(std::strtol(argv[2], nullptr, 10)), IPC_RMID, nullptr) != 0) return Fail("shmctl");
-    return 0;
+  if (argc == 4 && std::strcmp(argv[1], "rm") == 0) {
+    return Remove(static_cast<int>(std::strtol(argv[2], nullptr, 10)),
+                  static_cast<key_t>(std::strtol(argv[3], nullptr, 10)));
   }
-  std::fprintf(stderr, "usage: shm_tool make KEY SIZE FILLBYTE | dump KEY | rm ID\n");
+  std::fprintf(stderr, "usage: shm_tool make KEY SIZE FILLBYTE | dump KEY | rm ID KEY\n");
   return 2;
 }
