@@ -1,13 +1,8 @@
 package quorvane.vx.utils;
 
-// Reaches LXB from inside a class loader of a test's own: loads the library
-// for that loader and calls the natives without naming ShellResult, which
-// that loader may lack.
+// Calls the natives of LXB without naming ShellResult, which the class loader
+// of a test may lack.
 public class LxbIsolatedCaller {
-    public static void load(String path) {
-        System.load(path);
-    }
-
     public static Object pam(String user, String password, String service) {
         return LXB.pam(user, password, service);
     }
