@@ -21,10 +21,14 @@ work=$(mktemp -d /tmp/lxb_env.XXXXXX) || exit 1
 trap 'rm -rf "$work"' EXIT
 export LC_ALL=C
 
-# Runs "$@" in a private mount namespace after the shell snippet $setup.
-in_namespace() {
+# Skips unless a private mount namespace can be made here.
+need_namespace() {
   [ "$(id -u)" -eq 0 ] || skip "a private mount namespace needs root"
   unshare -m --propagation private true 2>/dev/null || skip "no private mount namespace here"
+}
+
+# Runs "$@" in a private mount namespace after the shell snippet $setup.
+in_namespace() {
   unshare -m --propagation private bash -c "set -e; $setup"' ; exec "$@"' lxb_env "$@"
 }
 
@@ -44,6 +48,7 @@ case $mode in
       PAM_WRAPPER_SERVICE_DIR=$work/services "$@" -Dlxb.pamMatrix=true
     ;;
   no-pam)
+    need_namespace
     real=$(readlink -f "$libdir/libpam.so.0")
     [ -f "$real" ] || skip "no libpam.so.0 for $arch to hide"
     unset LD_LIBRARY_PATH
@@ -51,6 +56,7 @@ case $mode in
     in_namespace "$@" -Dlxb.pamHidden=true
     ;;
   unix-pam)
+    need_namespace
     service=lxb-unix-$$
     password='Corr3ct-h0rse'
     cp -a /etc "$work/etc" || exit 1
@@ -69,6 +75,7 @@ case $mode in
       -Dlxb.unixOk=lxbok$$ -Dlxb.unixExpired=lxbexp$$ -Dlxb.unixLocked=lxblock$$ -Dlxb.unixEmpty=lxbnone$$
     ;;
   users)
+    need_namespace
     grep '^root:' /etc/passwd > "$work/passwd"
     printf 'passwd: files\ngroup: files\nshadow: files\n' > "$work/nsswitch.conf"
     setup="mount --bind '$work/passwd' /etc/passwd; mount --bind '$work/nsswitch.conf' /etc/nsswitch.conf"
