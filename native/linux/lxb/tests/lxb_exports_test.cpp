@@ -107,7 +107,7 @@ void FreeAnswers(pam_response* answers, int count) {
   std::free(answers);
 }
 
-void CountsOutsideTheLimitsFail(Converse converse) {
+void OnlyCountsFromOneToThirtyTwoAreAnswered(Converse converse) {
   pam_message prompt{lxb::kPamPromptEchoOff, "Password: "};
   std::vector<const pam_message*> pointers(40, &prompt);
   for (int count : {-1, 0, 33}) {
@@ -227,7 +227,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "missing export in %s\n", argv[1]);
     return 1;
   }
-  CountsOutsideTheLimitsFail(converse);
+  OnlyCountsFromOneToThirtyTwoAreAnswered(converse);
   PromptsGetThePasswordAndTextsGoToTheStreams(converse);
   UnknownStyleFailsAndWipesTheAnswers(converse);
   MissingPointersFail(converse);
