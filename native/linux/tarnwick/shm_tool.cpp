@@ -1,7 +1,9 @@
 // Test helper: makes, inspects and removes System V segments by hand, so
 // that tests can prepare contents the natives would never write.
-//   shm_tool make KEY SIZE FILLBYTE   make a segment (mode 0600) filled with
-//                                     one byte value, print its id
+//   shm_tool make KEY SIZE FILLBYTE [COUNT]
+//                                     make a segment (mode 0600), its first
+//                                     COUNT (default all) bytes set to one
+//                                     value and the rest zero, print its id
 //   shm_tool dump KEY                 print id, mode (octal), size, then the
 //                                     bytes as hex on one line
 //   shm_tool rm ID KEY                remove the segment with that id, only
@@ -21,7 +23,7 @@ int Fail(const char* what) {
   return 1;
 }
 
-int Make(key_t key, size_t size, int fill) {
+int Make(key_t key, size_t size, int fill, size_t count) {
   const int id = shmget(key, size, IPC_CREAT | IPC_EXCL | 0600);
   if (id < 0) return Fail("shmget");
   void* base = shmat(id, nullptr, 0);
@@ -29,7 +31,7 @@ int Make(key_t key, size_t size, int fill) {
     shmctl(id, IPC_RMID, nullptr);
     return Fail("shmat");
   }
-  std::memset(base, fill, size);
+  std::memset(base, fill, count < size ? count : size);
   shmdt(base);
   std::printf("%d\n", id);
   return 0;
@@ -65,9 +67,11 @@ int Remove(int id, key_t key) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::strcmp(argv[1], "make") == 0) {
-    return Make(static_cast<key_t>(std::strtol(argv[2], nullptr, 10)), std::strtoul(argv[3], nullptr, 10),
-                static_cast<int>(std::strtol(argv[4], nullptr, 0)));
+  if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "make") == 0) {
+    const size_t size = std::strtoul(argv[3], nullptr, 10);
+    return Make(static_cast<key_t>(std::strtol(argv[2], nullptr, 10)), size,
+                static_cast<int>(std::strtol(argv[4], nullptr, 0)),
+                argc == 6 ? std::strtoul(argv[5], nullptr, 10) : size);
   }
   if (argc == 3 && std::strcmp(argv[1], "dump") == 0) {
     return Dump(static_cast<key_t>(std::strtol(argv[2], nullptr, 10)));
@@ -76,6 +80,6 @@ int main(int argc, char** argv) {
     return Remove(static_cast<int>(std::strtol(argv[2], nullptr, 10)),
                   static_cast<key_t>(std::strtol(argv[3], nullptr, 10)));
   }
-  std::fprintf(stderr, "usage: shm_tool make KEY SIZE FILLBYTE | dump KEY | rm ID KEY\n");
+  std::fprintf(stderr, "usage: shm_tool make KEY SIZE FILLBYTE [COUNT] | dump KEY | rm ID KEY\n");
   return 2;
 }

@@ -82,8 +82,13 @@ final class Segments {
 
     // A segment of `size` bytes, every byte `fill`; answers its id.
     int make(int key, long size, int fill) {
+        return make(key, size, fill, size);
+    }
+
+    // A segment of `size` bytes, the first `count` of them `fill`, the rest zero.
+    int make(int key, long size, int fill, long count) {
         if (!keys.contains(key)) keys.add(key);
-        return Integer.parseInt(tool("make", "" + key, "" + size, "" + fill).trim());
+        return Integer.parseInt(tool("make", "" + key, "" + size, "" + fill, "" + count).trim());
     }
 
     // Every byte of the segment with that key.

@@ -238,6 +238,20 @@ class ShaMemTest {
     }
 
     @Test
+    void bytesThatAreNotUtf8ReachTheJvmWithinTheirText() {
+        // Lead bytes whose sequence the NUL cuts short, and bytes no UTF-8
+        // text holds: the answer is made from the text before the NUL only.
+        for (int fill : new int[] {0xC3, 0xE2, 0xFF, 0x80}) {
+            int key = segs.newKey();
+            segs.make(key, 16, fill, 3);
+            byte[] before = Segments.bytes(key);
+            String answer = t.ShaMemRead(k(key), 16);
+            assertTrue(answer.startsWith("0") && answer.length() <= 4, fill + ": " + answer);
+            assertArrayEquals(before, Segments.bytes(key));
+        }
+    }
+
+    @Test
     void zeroAndNegativeSizes() {
         int key = segs.newKey();
         assertEquals("1", t.ShaMemCreate(k(key), 0, ""));
