@@ -3,7 +3,8 @@
 // launcher's command line and current directory without a Java runtime.
 //
 // STANDIN_RECORD_FILE names the record file (default: standin-record.txt
-// beside this program); STANDIN_EXIT_CODE gives the exit code (default 0).
+// beside this program); STANDIN_EXIT_CODE gives the exit code (default 0);
+// STANDIN_SLEEP_MS keeps it running that long before it ends.
 // The record holds the raw command line, the current directory and the
 // arguments as the C runtime split them, one per line.
 #include <windows.h>
@@ -41,9 +42,9 @@ bool RecordPath(char (&out)[MAX_PATH]) {
   return true;
 }
 
-int ExitCode() {
+int NumberFromEnvironment(const char* name) {
   char text[32];
-  const DWORD n = GetEnvironmentVariableA("STANDIN_EXIT_CODE", text, sizeof(text));
+  const DWORD n = GetEnvironmentVariableA(name, text, sizeof(text));
   if (n == 0 || n >= sizeof(text)) return 0;
   return std::atoi(text);
 }
@@ -62,5 +63,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
       for (int i = 0; i < __argc; ++i) std::fprintf(record.get(), "argv[%d]: %s\n", i, __argv[i]);
     }
   }
-  return ExitCode();
+  const int sleep = NumberFromEnvironment("STANDIN_SLEEP_MS");
+  if (sleep > 0) Sleep(static_cast<DWORD>(sleep));
+  return NumberFromEnvironment("STANDIN_EXIT_CODE");
 }
