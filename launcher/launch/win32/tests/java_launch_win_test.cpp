@@ -65,10 +65,10 @@ class JavaLaunch : public ::testing::Test {
     g_records.clear();
     char temp[MAX_PATH];
     GetTempPathA(sizeof(temp), temp);
-    char name[MAX_PATH];
-    ASSERT_NE(0u, GetTempFileNameA(temp, "LJT", 0, name));
-    DeleteFileA(name);
-    workDir_ = name;
+    // Named by process and test: a temporary file name freed for a folder
+    // could be taken by a test running beside this one.
+    static int serial = 0;
+    workDir_ = std::string(temp) + "ljt-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
     ASSERT_TRUE(CreateDirectoryA(workDir_.c_str(), nullptr));
     CreateDirectoryA((workDir_ + "\\jre").c_str(), nullptr);
     CreateDirectoryA((workDir_ + "\\jre\\bin").c_str(), nullptr);
