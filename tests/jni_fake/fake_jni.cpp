@@ -230,7 +230,16 @@ jstring JNICALL FakeJni::NewStringUTF(JNIEnv* env, const char* utf) {
   self->NoteCall();
   if (utf == nullptr) Misuse("NewStringUTF", "with a null text");
   self->answers_.push_back(utf);
-  return self->NewString(utf);
+  jstring made = self->NewString(utf);
+  self->made_.emplace_back(made, self->outstanding());
+  return made;
+}
+
+int FakeJni::held_when_made(jstring str) const {
+  for (const auto& m : made_) {
+    if (m.first == str) return m.second;
+  }
+  Misuse("held_when_made", "on a string NewStringUTF did not make");
 }
 
 jclass JNICALL FakeJni::GetObjectClass(JNIEnv* env, jobject obj) {

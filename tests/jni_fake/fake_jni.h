@@ -19,6 +19,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class FakeJni {
@@ -60,6 +61,9 @@ class FakeJni {
   const std::vector<std::string>& field_lookups() const { return field_lookups_; }
   // The string answers the native made with NewStringUTF, in order.
   const std::vector<std::string>& answers() const { return answers_; }
+  // How many takes were outstanding when NewStringUTF made this string: an
+  // answer is made only after every string taken has been released.
+  int held_when_made(jstring str) const;
 
   int takes() const { return takes_; }
   int releases() const { return releases_; }
@@ -116,6 +120,7 @@ class FakeJni {
   char object_tag_ = 'o';
   char class_tag_ = 'c';
   std::vector<std::unique_ptr<std::string>> strings_;
+  std::vector<std::pair<jstring, int>> made_;  // NewStringUTF results, with the takes then held
   std::deque<Field> fields_;  // a deque keeps the addresses handed out as field IDs
   std::vector<Held> held_;
   std::vector<FieldWrite> field_writes_;

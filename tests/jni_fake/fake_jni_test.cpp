@@ -91,6 +91,14 @@ TEST(FakeJni, WritesAreRecordedInOrder) {
   env->SetStaticLongField(cls, env->GetStaticFieldID(cls, "hid", "J"), -1);
   env->SetObjectField(jni.object(), env->GetFieldID(cls, "szCSDVersion", "Ljava/lang/String;"), env->NewStringUTF("SP1"));
   env->SetObjectField(jni.object(), env->GetFieldID(cls, "szCSDVersion", "Ljava/lang/String;"), nullptr);
+  jstring s = jni.NewString("x");
+  const char* chars = env->GetStringUTFChars(s, nullptr);
+  jstring early = env->NewStringUTF("early");
+  env->ReleaseStringUTFChars(s, chars);
+  jstring late = env->NewStringUTF("late");
+  EXPECT_EQ(1, jni.held_when_made(early));
+  EXPECT_EQ(0, jni.held_when_made(late));
+
   const auto& w = jni.field_writes();
   ASSERT_EQ(3u, w.size());
   EXPECT_EQ("hid", w[0].name);
@@ -100,7 +108,7 @@ TEST(FakeJni, WritesAreRecordedInOrder) {
   EXPECT_EQ("SP1", w[1].string_value);
   EXPECT_FALSE(w[1].string_is_null);
   EXPECT_TRUE(w[2].string_is_null);
-  EXPECT_EQ((std::vector<std::string>{"SP1"}), jni.answers());
+  EXPECT_EQ((std::vector<std::string>{"SP1", "early", "late"}), jni.answers());
 }
 
 TEST(FakeJniDeathTest, UnservedSlotsAndMisuseAbort) {

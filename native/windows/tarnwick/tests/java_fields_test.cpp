@@ -50,7 +50,9 @@ class JavaFields : public ::testing::Test {
 
 TEST_F(JavaFields, WritesEachFieldInOrderAfterItsOwnLookup) {
   for (int call = 1; call <= 2; ++call) {
-    EXPECT_EQ("OK", FakeJni::Utf8(WriteVersion(jni_.env(), jni_.object(), jni_.NewString("Service Pack \xC3\xA8"))));
+    jstring answer = WriteVersion(jni_.env(), jni_.object(), jni_.NewString("Service Pack \xC3\xA8"));
+    EXPECT_EQ("OK", FakeJni::Utf8(answer));
+    EXPECT_EQ(0, jni_.held_when_made(answer));
   }
   // Nothing is kept from one call to the next: the second call looks up again.
   const std::vector<std::string> one_call = {"dwMajorVersion J", "dwMinorVersion J", "dwBuildNumber J",
