@@ -17,7 +17,11 @@ set(SETUP_DIR "" CACHE PATH "Folder with setup.jar and its Java libraries; empty
 set(DELIVERABLE_DIR "${CMAKE_BINARY_DIR}/out")
 file(MAKE_DIRECTORY "${DELIVERABLE_DIR}")
 
+set(TARNWICK_COMPANY_NAME "QUORVANE" CACHE STRING
+    "Company name in the version resource of tarnwick.dll (letters, digits, blanks and . , & -; written in capitals)")
+
 set(_common_args
+  "-DTARNWICK_COMPANY_NAME=${TARNWICK_COMPANY_NAME}"
   -DSCRAMBLER_KEY_FILE=${CMAKE_BINARY_DIR}/scrambler_key.txt
   -DDELIVERABLE_DIR=${DELIVERABLE_DIR}
   -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
