@@ -405,6 +405,9 @@ def version_case(args, version, major, minor, name_start):
         subprocess.run(["wineserver", "-p"], env=env, **quiet)
         subprocess.run([args.wine, "winecfg", "-v", version], env=env, timeout=120, **quiet)
         h = Harness(args, prefix)
+        # Links to the shared prefix's fixed files, made while another case
+        # had them, must not be written through.
+        h.clean()
         try:
             r = h.run()
             check(r.rc == 0, "exit code %d" % r.rc)
