@@ -380,21 +380,34 @@ def case_fail_no_writable_dir(h):
 def version_case(args, version, major, minor, name_start):
     """Runs installer.exe in a prefix of its own set to a Windows version."""
     base = os.environ.get("WINEPREFIX", os.path.expanduser("~/.wine-installer"))
-    prefix = tempfile.mkdtemp(prefix="installer_%s_prefix_" % version)
+    # Beside the shared prefix, so that its files can be hard-linked.
+    prefix = tempfile.mkdtemp(prefix=".installer_%s_prefix_" % version, dir=os.path.dirname(os.path.abspath(base)))
     env = dict(os.environ, WINEPREFIX=prefix, WINEARCH="win32", WINEDEBUG="-all")
     quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         # The drive's files are shared by hard links: the runs only add files.
+        # The registry and the .ini files, which Wine rewrites, are copies.
         for name in os.listdir(base):
             src, dst = os.path.join(base, name), os.path.join(prefix, name)
             if name == "drive_c":
-                subprocess.run(["cp", "-al", src, dst], check=True)
+                if subprocess.run(["cp", "-al", src, dst], **quiet).returncode != 0:
+                    shutil.rmtree(dst, ignore_errors=True)
+                    subprocess.run(["cp", "-a", src, dst], check=True)
+                windows = os.path.join(dst, "windows")
+                for ini in os.listdir(windows):
+                    if ini.lower().endswith(".ini"):
+                        path = os.path.join(windows, ini)
+                        data = open(path, "rb").read()
+                        os.remove(path)
+                        open(path, "wb").write(data)
             elif name.endswith(".reg") or name == "dosdevices" or name.startswith("."):
                 subprocess.run(["cp", "-a", src, dst], check=True)
         subprocess.run(["wineserver", "-p"], env=env, **quiet)
-        subprocess.run([args.wine, "reg", "add", "HKCU\\Software\\Wine", "/v", "Version", "/d", version, "/f"],
-                       env=env, timeout=120, **quiet)
+        subprocess.run([args.wine, "winecfg", "-v", version], env=env, timeout=120, **quiet)
         h = Harness(args, prefix)
+        # Links to the shared prefix's fixed files, made while another case
+        # had them, must not be written through.
+        h.clean()
         try:
             r = h.run()
             check(r.rc == 0, "exit code %d" % r.rc)
@@ -436,6 +449,8 @@ def main():
     for name in ("wine", "installer", "seam", "clicker"):
         parser.add_argument("--" + name, required=True)
     args = parser.parse_args()
+    for name in ("wine", "installer", "seam", "clicker"):
+        setattr(args, name, os.path.abspath(getattr(args, name)))
     try:
         if args.case == "version_win7":
             version_case(args, "win7", 6, 1, lambda type, build: "Windows 7 " if type == 1 else 'Windows 2008 "R2" ')

@@ -4,8 +4,13 @@
 // failures that Wine does not produce. installer.exe has no such entry.
 //
 // Each fake answers as the Windows documentation of its function says the
-// real one does on that failure: zero (or the needed size) with the thread's
-// last error set, or NERR_Success with a USER_INFO_1 buffer.
+// real one does: GetWindowsDirectoryA, GetCurrentDirectoryA, GetTempPathA
+// and GetLongPathNameA answer 0 on failure with the last error set, and
+// GetTempPathA answers the size it needs, buffer untouched, when the buffer
+// is too small; CreateFileA answers INVALID_HANDLE_VALUE with the error;
+// GetUserNameA answers FALSE with the error; GetVersionExA fills the record
+// its size field names; NetUserGetInfo answers NERR_Success and a buffer
+// that NetApiBufferFree releases.
 #include <windows.h>
 #include <lm.h>
 
