@@ -821,11 +821,22 @@ int MemberToMemory(FileSystem& fs, const char* archive_path, const char* member_
 extern "C" int ZipKitProcessArchive(int include_count, const char* const* include, int exclude_count,
                                     const char* const* exclude, const ZipKitOptions* options,
                                     ZipKitCallbacks* callbacks) {
-  return zipkit::ProcessArchive(zipkit::PlatformFileSystem(), include_count, include, exclude_count,
-                                exclude, options, callbacks);
+  // Names and folder lists are the only allocations that can throw; nothing
+  // is thrown across the C interface.
+  try {
+    return zipkit::ProcessArchive(zipkit::PlatformFileSystem(), include_count, include, exclude_count,
+                                  exclude, options, callbacks);
+  } catch (...) {
+    return kZipNoMemory;
+  }
 }
 
 extern "C" int ZipKitMemberToMemory(const char* archive, const char* member, ZipKitCallbacks* callbacks,
                                     ZipKitBuffer* buffer) {
-  return zipkit::MemberToMemory(zipkit::PlatformFileSystem(), archive, member, callbacks, buffer);
+  try {
+    return zipkit::MemberToMemory(zipkit::PlatformFileSystem(), archive, member, callbacks, buffer);
+  } catch (...) {
+    if (buffer) buffer->data = nullptr;  // the block's owner already freed it
+    return 0;
+  }
 }
