@@ -321,6 +321,55 @@ TEST_F(WineJob, LongMemberPathsAreShortenedOnTheLabel) {
   EXPECT_EQ(p100.substr(0, 33) + "..." + p100.substr(66), g_file_names.texts[4]);
 }
 
+// Dialog 131 as the template makes it, and what its procedure does with it.
+TEST_F(WineJob, ProgressDialogAndItsProcedure) {
+  HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_UNZIP_PROGRESS), main_window,
+                                   launcher::ProgressDlgProc, 0);
+  ASSERT_NE(nullptr, dialog);
+  EXPECT_FALSE(IsWindowVisible(dialog));
+  const LONG style = GetWindowLongA(dialog, GWL_STYLE);
+  EXPECT_EQ(static_cast<LONG>(WS_POPUP | WS_CAPTION | WS_SYSMENU), style & (WS_POPUP | WS_CAPTION | WS_SYSMENU));
+  struct Control {
+    int id;
+    const char* class_name;
+    const char* text;
+    bool visible;
+  } controls[] = {
+      {IDCANCEL, "Button", "Cancel", false},      {IDC_PROGRESS, "msctls_progress32", "Progress1", true},
+      {IDC_CAPTION, "Static", "Static", true},    {IDC_FILENAME, "Static", "Nomi files", false},
+      {IDC_PERCENT, "Static", "Perc", true},
+  };
+  ShowWindow(dialog, SW_SHOW);
+  for (const Control& c : controls) {
+    SCOPED_TRACE(c.id);
+    HWND control = GetDlgItem(dialog, c.id);
+    ASSERT_NE(nullptr, control);
+    char text[64] = {}, class_name[64] = {};
+    GetWindowTextA(control, text, sizeof text);
+    GetClassNameA(control, class_name, sizeof class_name);
+    EXPECT_STREQ(c.text, text);
+    EXPECT_EQ(0, lstrcmpiA(c.class_name, class_name)) << class_name;
+    EXPECT_EQ(c.visible, IsWindowVisible(control) != FALSE);
+  }
+  // WM_INITDIALOG: the record, the handles, the bar at 0 of 100.
+  EXPECT_EQ(std::vector<std::string>{"Ci siamo si o no?\r\n"}, Records());
+  EXPECT_EQ(GetDlgItem(dialog, IDC_PROGRESS), g_UnzipJob.hwndProgress);
+  EXPECT_EQ(GetDlgItem(dialog, IDC_PERCENT), g_UnzipJob.hwndPercent);
+  EXPECT_EQ(GetDlgItem(dialog, IDC_CAPTION), g_UnzipJob.hwndCaption);
+  EXPECT_EQ(GetDlgItem(dialog, IDC_FILENAME), g_UnzipJob.hwndFileName);
+  EXPECT_EQ(100, SendMessageA(g_UnzipJob.hwndProgress, PBM_GETRANGE, FALSE, 0));
+  EXPECT_EQ(0, SendMessageA(g_UnzipJob.hwndProgress, PBM_GETPOS, 0, 0));
+  // Closing from the caption asks to stop and leaves the dialog open.
+  SendMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  EXPECT_EQ(2, g_UnzipJob.nCancel.load());
+  EXPECT_TRUE(IsWindow(dialog));
+  DestroyWindow(dialog);
+  // The handles outlive the dialog.
+  EXPECT_NE(nullptr, g_UnzipJob.hwndProgress);
+}
+
 TEST_F(WineJob, ManifestRead) {
   const std::string short_text = "Manifest-Version: 1.0\r\nVersione-setup-hr: 7.2\r\n" + std::string(390 - 47, 'm');
   std::string long_text;
