@@ -53,6 +53,7 @@ uint32_t Print(const char*, uint32_t len) { return len; }
 int Replace(const char*) { return 1; }
 int Service(const char*, uint32_t) { return 0; }
 int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+void RemoveRoot() { nftw(g_root.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS); }
 
 }  // namespace
 
@@ -61,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char tmpl[] = "/tmp/zipkit-fuzz-XXXXXX";
     if (!mkdtemp(tmpl)) abort();
     g_root = tmpl;
+    atexit(RemoveRoot);
   }
   const std::string archive = g_root + "/in.zip";
   FILE* f = fopen(archive.c_str(), "wb");
