@@ -375,6 +375,8 @@ TEST_F(Kit, MissingBrokenAndTruncatedArchives) {
   const size_t central = good.rfind(std::string("PK\x01\x02", 4), good.rfind(std::string("PK\x01\x02", 4)) - 1);
   std::string dir_past_end = good;
   dir_past_end[dir_past_end.size() - 6] = '\x7F';  // directory offset far past its place
+  std::string split = good;
+  split[split.size() - 18] = 1;  // the end record's disk number: one part of several
   struct Case {
     const char* what;
     std::string bytes;  // "" = no file
@@ -388,6 +390,7 @@ TEST_F(Kit, MissingBrokenAndTruncatedArchives) {
       {"cut before the end record's comment", Build({File("a", "a")}, {false, "comment", ""}).substr(0, 70),
        kZipEndOfFile},
       {"directory offset past the end", dir_past_end, kZipEndOfFile},
+      {"a part of a split archive", split, kZipSevere},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -443,10 +446,10 @@ TEST_F(Kit, StopFromTheServiceEndsTheCallAndKeepsWhatWasWritten) {
   EXPECT_EQ(2u, calls.serviced.size());
 }
 
-// A file layer that reports a full disk after a number of bytes.
+// A file layer whose writes fail with `failure` after a number of bytes.
 class FullDisk : public zipkit::FileSystem {
  public:
-  explicit FullDisk(size_t room) : room_(room) {}
+  FullDisk(size_t room, zipkit::IoStatus failure) : room_(room), failure_(failure) {}
   char Separator() const override { return real_.Separator(); }
   std::unique_ptr<zipkit::InputFile> OpenInput(const char* path, zipkit::IoStatus* s) override {
     return real_.OpenInput(path, s);
@@ -454,7 +457,7 @@ class FullDisk : public zipkit::FileSystem {
   std::unique_ptr<zipkit::OutputFile> CreateOutput(const char* path, bool replace, zipkit::IoStatus* s) override {
     auto inner = real_.CreateOutput(path, replace, s);
     if (!inner) return nullptr;
-    return std::unique_ptr<zipkit::OutputFile>(new Limited(std::move(inner), &room_));
+    return std::unique_ptr<zipkit::OutputFile>(new Limited(std::move(inner), &room_, failure_));
   }
   zipkit::IoStatus MakeDirectory(const char* path) override { return real_.MakeDirectory(path); }
   void Remove(const char* path) override { real_.Remove(path); }
@@ -462,9 +465,10 @@ class FullDisk : public zipkit::FileSystem {
  private:
   class Limited : public zipkit::OutputFile {
    public:
-    Limited(std::unique_ptr<zipkit::OutputFile> inner, size_t* room) : inner_(std::move(inner)), room_(room) {}
+    Limited(std::unique_ptr<zipkit::OutputFile> inner, size_t* room, zipkit::IoStatus failure)
+        : inner_(std::move(inner)), room_(room), failure_(failure) {}
     zipkit::IoStatus Write(const void* data, size_t len) override {
-      if (len > *room_) return zipkit::IoStatus::kDiskFull;
+      if (len > *room_) return failure_;
       *room_ -= len;
       return inner_->Write(data, len);
     }
@@ -473,24 +477,36 @@ class FullDisk : public zipkit::FileSystem {
    private:
     std::unique_ptr<zipkit::OutputFile> inner_;
     size_t* room_;
+    zipkit::IoStatus failure_;
   };
   zipkit::FileSystem& real_ = zipkit::PlatformFileSystem();
   size_t room_;
+  zipkit::IoStatus failure_;
 };
 
-TEST_F(Kit, FullDiskStopsWithItsCode) {
+// A failed write stops the call; the partial file goes, earlier files stay.
+TEST_F(Kit, WriteFailuresStopWithTheirCode) {
   const std::string archive = Archive(Build({File("a.txt", "aaaa"), File("b.bin", Noise(600000, 9)), File("c", "c")}));
-  FullDisk fs(300000);
-  ZipKitOptions options = {};
-  const std::string dest = Dest();
-  options.archive = archive.c_str();
-  options.dest_dir = dest.c_str();
-  options.dir_mode = 1;
-  options.overwrite = 1;
-  ZipKitCallbacks cb = AllCallbacks();
-  EXPECT_EQ(kZipDiskFull, zipkit::ProcessArchive(fs, 0, nullptr, 0, nullptr, &options, &cb));
-  EXPECT_EQ((std::set<std::string>{"a.txt"}), Tree(dest));  // the partial file is removed
-  EXPECT_EQ(1u, calls.serviced.size());
+  struct Case {
+    zipkit::IoStatus failure;
+    int code;
+  } cases[] = {{zipkit::IoStatus::kDiskFull, kZipDiskFull}, {zipkit::IoStatus::kFailed, kZipSevere}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    ziptest::RemoveTree(Dest());
+    calls = Calls{};
+    FullDisk fs(300000, c.failure);
+    ZipKitOptions options = {};
+    const std::string dest = Dest();
+    options.archive = archive.c_str();
+    options.dest_dir = dest.c_str();
+    options.dir_mode = 1;
+    options.overwrite = 1;
+    ZipKitCallbacks cb = AllCallbacks();
+    EXPECT_EQ(c.code, zipkit::ProcessArchive(fs, 0, nullptr, 0, nullptr, &options, &cb));
+    EXPECT_EQ((std::set<std::string>{"a.txt"}), Tree(dest));
+    EXPECT_EQ(1u, calls.serviced.size());
+  }
 }
 
 TEST_F(Kit, MemberToMemory) {
