@@ -160,7 +160,8 @@ def main():
 
     clickers = []
     for i, boxes in enumerate(case.get("boxes", [])):
-        out = open(os.path.join(args.scratch, "clicks%d.txt" % i), "w+")
+        # The clicker writes the box texts in the ANSI code page.
+        out = open(os.path.join(args.scratch, "clicks%d.txt" % i), "w+", encoding="cp1252", errors="replace")
         clickers.append((subprocess.Popen([args.wine_run, args.clicker, "--timeout-ms", "60000"] + boxes,
                                           stdout=out), out))
     run = subprocess.run([args.wine_run, exe] + case.get("options", []), env=env, timeout=240)
@@ -198,19 +199,20 @@ def main():
         jre = work + "\\jre"
         order = ["Creazione file temporaneo *", "Cancellazione file temporaneo *",
                  "Creazione directory temporanea %s\r\n" % work, "Directory %s creata\r\n" % jre,
-                 "Unzip di %s\\vm.zip in %s.\r\n" % (work, jre), "All files extracted OK\r\n"]
-        if args.case != "cancel-runtime":
-            order += ["Unzip di %s\\setup.zip in %s.\r\n" % (work, work), "All files extracted OK\r\n"]
+                 "Unzip di %s\\vm.zip in %s.\r\n" % (work, jre)]
+        if args.case == "cancel-runtime":
+            order += ["Abort utente\r\n"]
+        else:
+            order += ["All files extracted OK\r\n", "Unzip di %s\\setup.zip in %s.\r\n" % (work, work),
+                      "All files extracted OK\r\n"]
         at = 0
         for text in order:
             found = index(text, at)
-            if not check(found >= 0 or (args.case == "cancel-runtime" and text.startswith("All")),
-                         "record %r missing or out of order" % text):
+            if not check(found >= 0, "record %r missing or out of order" % text):
                 break
-            at = max(found, at)
+            at = found + 1
 
         if args.case == "cancel-runtime":
-            check(index("Abort utente\r\n") >= 0, "no 'Abort utente' record")
             check(index("Unzip di %s\\setup.zip in %s.\r\n" % (work, work)) < 0, "setup archive extracted")
             check(len(clicks) == 2 and "caption: Fine\ntext: Unzipping terminato dall'utente.\n" in clicks[1],
                   "no 'Fine' box: %r" % clicks)
@@ -263,8 +265,6 @@ def main():
             real = params if password is None else params.replace(
                 '"-Dhttp.proxyPassword=********"', '"-Dhttp.proxyPassword=%s"' % password.replace(
                     "\\", "\\\\").replace('"', '\\"'))
-            if password == "ends\\":
-                real = params.replace('"-Dhttp.proxyPassword=********"', '"-Dhttp.proxyPassword=ends\\\\"')
             check(lines.get("command line") == exe_text + " " + real, "stand-in command line %r" %
                   lines.get("command line"))
             check(lines.get("current directory") == work, "stand-in current directory %r" %

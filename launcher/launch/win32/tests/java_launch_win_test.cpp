@@ -210,12 +210,15 @@ TEST_F(JavaLaunch, FailedChangeOfDirectoryEndsTheLaunch) {
 }
 
 TEST_F(JavaLaunch, RunProcessWithoutWaitAnswersStillActive) {
-  SetEnvironmentVariableA("STANDIN_SLEEP_MS", "3000");
+  SetEnvironmentVariableA("STANDIN_SLEEP_MS", "2000");
   launch::ParameterText parameters;
   Options o{"", "", "", "", "", "", ""};
   ASSERT_TRUE(launch::BuildParameterText(o.settings(), parameters));
   EXPECT_EQ(static_cast<uint32_t>(STILL_ACTIVE), launch::RunProcess(Exe().c_str(), parameters, true, kLog));
-  Sleep(3500);  // let it end before the folder goes
+  // Let it record and end before its folder goes.
+  for (int i = 0; i < 600 && GetFileAttributesA(recordFile_.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(50);
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(recordFile_.c_str())) << "the program did not start";
+  Sleep(2500);
 }
 
 }  // namespace
