@@ -10,27 +10,31 @@ runtime=$1 setup=$2 out=$3
 fail=0
 check() { if ! eval "$2"; then echo "FAIL: $1"; fail=1; fi; }
 
-members() { unzip -Z1 "$1"; }
-check "runtime archive has bin/javaw.exe at its root" "members '$runtime' | grep -qx 'bin/javaw.exe'"
-check "runtime archive has no jre/ prefix" "! members '$runtime' | grep -q '^jre/'"
+# Member lists are read whole first: "grep -q" on a pipe would stop the
+# lister early, and pipefail would count that as a failure.
+runtime_members=$(unzip -Z1 "$runtime")
+setup_members=$(unzip -Z1 "$setup")
+check "runtime archive has bin/javaw.exe at its root" "grep -qx 'bin/javaw.exe' <<<\"\$runtime_members\""
+check "runtime archive has no jre/ prefix" "! grep -q '^jre/' <<<\"\$runtime_members\""
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 unzip -q "$runtime" bin/javaw.exe -d "$tmp/rt"
-check "javaw.exe is a 32-bit Windows GUI program" "file -b '$tmp/rt/bin/javaw.exe' | grep -q 'PE32 executable (GUI) Intel 80386'"
+check "javaw.exe is a 32-bit Windows GUI program" "[[ \$(file -b '$tmp/rt/bin/javaw.exe') == *'PE32 executable (GUI) Intel 80386'* ]]"
 
 for f in setup.jar tarnwick.dll rsync32 rsync64; do
-  check "setup archive holds $f" "members '$setup' | grep -qx '$f'"
+  check "setup archive holds $f" "grep -qx '$f' <<<\"\$setup_members\""
 done
 for f in _bitprobe64.dll libtarnwick.so libtarnwick64.so liblxb32.so liblxb64.so; do
   if [ -f "$out/$f" ]; then
-    check "setup archive holds the built $f" "members '$setup' | grep -qx '$f'"
+    check "setup archive holds the built $f" "grep -qx '$f' <<<\"\$setup_members\""
   fi
 done
 unzip -q "$setup" rsync32 rsync64 setup.jar -d "$tmp/setup"
-check "rsync32 is an i386 program" "file -b '$tmp/setup/rsync32' | grep -q 'ELF 32-bit.*Intel 80386'"
-check "rsync64 is an x86-64 program" "file -b '$tmp/setup/rsync64' | grep -q 'ELF 64-bit.*x86-64'"
+check "rsync32 is an i386 program" "[[ \$(file -b '$tmp/setup/rsync32') == 'ELF 32-bit'*'Intel 80386'* ]]"
+check "rsync64 is an x86-64 program" "[[ \$(file -b '$tmp/setup/rsync64') == 'ELF 64-bit'*'x86-64'* ]]"
 manifest=$(unzip -p "$tmp/setup/setup.jar" META-INF/MANIFEST.MF | tr -d '\r')
 check "setup.jar names its version" "grep -q '^Versione-setup-hr: .' <<<\"\$manifest\""
-check "setup.jar holds the class installer" "unzip -Z1 '$tmp/setup/setup.jar' | grep -qx 'installer.class'"
+jar_members=$(unzip -Z1 "$tmp/setup/setup.jar")
+check "setup.jar holds the class installer" "grep -qx 'installer.class' <<<\"\$jar_members\""
 exit $fail
