@@ -46,7 +46,9 @@ def unix_path(args, windows):
 
 
 def log_file():
-    return os.path.join(os.environ["WINEPREFIX"], "drive_c", "windows", "installer.log")
+    # The prefix that scripts/wine-run.sh uses.
+    prefix = os.environ.get("WINEPREFIX") or os.path.expanduser("~/.wine-installer")
+    return os.path.join(prefix, "drive_c", "windows", "installer.log")
 
 
 def records_since(offset):
@@ -110,6 +112,10 @@ CASES = {
     "manifest-without-version": {"boxes": [["Errore=OK"]]},
     "long-version": {},
     "cancel-runtime": {"boxes": [["Decompressione files=CANCEL"], ["Richiesta interruzione=YES", "Fine=OK"]]},
+    # Options within their own fields whose command line exceeds 511 characters.
+    "command-line-too-long": {"options": ["--repository=" + "r" * 250,
+                                          "--proxy=%s:%s@%s:1" % ("u" * 100, "p" * 100, "h" * 100)],
+                              "password": "p" * 100},
 }
 
 BASE = " -Dsetup.online=SI"
@@ -231,12 +237,30 @@ def main():
         # A longer value is only logged, so it is cut at the 9-character field.
         version = "2026.12.1" if args.case == "long-version" else "1.0.6"
         check(index("Versione programma setup java = %s \r\n" % version) >= 0, "no version record " + version)
-        for f in ("vm.zip", "jre", "setup.zip", "setup.jar", "tarnwick.dll", "rsync32", "rsync64"):
+        with zipfile.ZipFile(args.setup) as z:
+            setup_members = [] if 135 in swaps else z.namelist()
+        for f in ["vm.zip", "jre", "setup.zip", "setup.jar"] + setup_members:
             check(os.path.exists(os.path.join(work_unix, f)), f + " missing in the work directory")
         check(os.path.isfile(os.path.join(work_unix, "jre", "bin", "javaw.exe")) or args.case == "javaw-missing",
               "jre\\bin\\javaw.exe missing")
 
         exe_text = '"%s\\jre\\bin\\javaw.exe"' % work
+        if args.case == "command-line-too-long":
+            params = (BASE + ' "-Dhttp.proxyUser=%s" "-Dhttp.proxyPassword=********" -Dhttp.proxyHost=%s'
+                      " -Dhttp.proxyPort=1 -Dsetup.loglevel=INFO -Dsetup.tree=%s" % ("u" * 100, "h" * 100, "r" * 250)
+                      + TAIL)
+            refusal = re.compile(r"Errore: linea di comando di \d+ caratteri per %s, oltre i 511 ammessi\r\n"
+                                 % re.escape(exe_text))
+            refused = next((i for i, r in enumerate(records) if refusal.fullmatch(r)), -1)
+            check(refused >= 0, "no refusal record")
+            check(records[refused + 1:refused + 3] == [
+                "Errore nel lancio di %s con parametri:%s\r\n" % (exe_text, params), "Errore ritornato: 1\r\n"],
+                "failure records %r" % records[refused + 1:refused + 3])
+            check(index("Comando lanciato:\r\n") < 0, "the command line was logged as launched")
+            check(standin is None, "the Java program was started")
+            check(all(case["password"] not in r for r in records), "password in the log")
+            return report(records)
+
         launched = index("Comando lanciato:\r\n")
         if not check(launched >= 0 and launched + 2 < len(records), "no launch records"):
             return report(records)
