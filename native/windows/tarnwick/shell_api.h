@@ -11,6 +11,11 @@ namespace tarnwick {
 struct ShellAutomationApi {
   HRESULT(WINAPI* CLSIDFromProgID)(LPCOLESTR, LPCLSID);
   HRESULT(WINAPI* CoCreateInstance)(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID*);
+  // The failure box and the end of the process. Tests that call the natives
+  // in their own process swap them, so that a box they do not expect fails
+  // the test instead of ending it with exit code 0.
+  int(WINAPI* MessageBoxA)(HWND, LPCSTR, LPCSTR, UINT);
+  void(WINAPI* ExitProcess)(UINT);
 };
 ShellAutomationApi& ShellAutomation();
 

@@ -14,7 +14,7 @@
 namespace tarnwick {
 
 ShellAutomationApi& ShellAutomation() {
-  static ShellAutomationApi api = {&::CLSIDFromProgID, &::CoCreateInstance};
+  static ShellAutomationApi api = {&::CLSIDFromProgID, &::CoCreateInstance, &::MessageBoxA, &::ExitProcess};
   return api;
 }
 
@@ -25,8 +25,9 @@ constexpr std::size_t kMessageSize = 200;
 
 // The box of a failed automation call; the process ends when it is closed.
 [[noreturn]] void EndWithBox(const char* text, const char* caption) {
-  MessageBoxA(nullptr, text, caption, MB_ICONERROR | MB_SETFOREGROUND);
-  ExitProcess(0);
+  ShellAutomation().MessageBoxA(nullptr, text, caption, MB_ICONERROR | MB_SETFOREGROUND);
+  ShellAutomation().ExitProcess(0);
+  ::ExitProcess(0);  // a replaced exit that came back
 }
 
 // One late-bound call of member on object. Does not come back on failure.
