@@ -89,10 +89,13 @@ LONG WINAPI FakeRegCloseKey(HKEY key) {
   g_seen->closed.push_back(key);
   return g_real.RegCloseKey(key);
 }
+// Recorded, not sent: a broadcast waits for every top-level window of the
+// Wine prefix, and those of other tests running beside this one may not
+// answer.
 LRESULT WINAPI FakeSendMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   g_seen->broadcasts.push_back(message);
   g_seen->broadcast_to_all = window == HWND_BROADCAST && wparam == 0 && lparam == 0;
-  return g_real.SendMessageA(window, message, wparam, lparam);
+  return 0;
 }
 
 class InstallaFont : public ::testing::Test {
