@@ -12,6 +12,7 @@ packages=(
   libpam0g-dev libpam0g:i386 libpam-modules:i386 libpam-modules
   libpam-wrapper libpam-wrapper:i386
   libgtest-dev junit5 zlib1g-dev libarchive-tools
+  fonts-dejavu-core
 )
 
 missing=()

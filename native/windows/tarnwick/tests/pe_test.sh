@@ -31,8 +31,6 @@ still_missing=(
   Is64Bit
   StartService StopService StatusService ExistService SetPasswordService
   GetPolicyUtente SetPolicyUtente
-  CreaShortcut GetSpecialFolders GetFolderStartMenu GetFolderDesktop InstallaFont
-  TestaPassword
   GetUserInfo GetListAdministrators IsUserAMemberOfAdministrators
   ShaMemCreate ShaMemRead ShaMemWrite ShaMemGet ShaMemSet ShaMemFree
 )
