@@ -27,8 +27,13 @@ class ScramblerDll : public ::testing::Test {
     EXPECT_EQ(jni_.takes(), jni_.releases());
     if (module_) FreeLibrary(module_);
   }
-  std::string Crypt(const std::string& text) { return FakeJni::Utf8(crypt_(jni_.env(), nullptr, jni_.NewString(text))); }
-  std::string Decrypt(const std::string& form) { return FakeJni::Utf8(decrypt_(jni_.env(), nullptr, jni_.NewString(form))); }
+  std::string Crypt(const std::string& text) { return Answer(crypt_(jni_.env(), nullptr, jni_.NewString(text))); }
+  std::string Decrypt(const std::string& form) { return Answer(decrypt_(jni_.env(), nullptr, jni_.NewString(form))); }
+  // The answer is made only after the text was given back.
+  std::string Answer(jstring answer) {
+    EXPECT_EQ(0, jni_.held_when_made(answer));
+    return FakeJni::Utf8(answer);
+  }
 
   FakeJni jni_;
   HMODULE module_ = nullptr;
