@@ -436,14 +436,24 @@ class OwnService : public RealServices {
     RemoveLeftovers();
     name_ = kPrefix + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(GetTickCount());
     display_ = "Tarnwick Test " + name_;
+    const std::string program = Program();
     service_ = CreateServiceA(manager_, name_.c_str(), display_.c_str(), SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
-                              SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE,
-                              "C:\\windows\\system32\\tarnwick_no_such_program.exe", nullptr, nullptr, nullptr,
+                              SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE, program.c_str(), nullptr, nullptr, nullptr,
                               nullptr, nullptr);
     ASSERT_NE(nullptr, service_) << GetLastError();
   }
+  // The service's command line.
+  virtual std::string Program() { return "C:\\windows\\system32\\tarnwick_no_such_program.exe"; }
   void TearDown() override {
     if (service_ != nullptr) {
+      // A service left running is stopped before it is deleted.
+      SERVICE_STATUS status{};
+      if (QueryServiceStatus(service_, &status) && status.dwCurrentState != SERVICE_STOPPED) {
+        ControlService(service_, SERVICE_CONTROL_STOP, &status);
+        for (int i = 0; i < 100 && QueryServiceStatus(service_, &status) && status.dwCurrentState != SERVICE_STOPPED; ++i) {
+          Sleep(100);
+        }
+      }
       EXPECT_TRUE(DeleteService(service_)) << GetLastError();
       CloseServiceHandle(service_);
     }
@@ -521,6 +531,28 @@ TEST_F(OwnService, PasswordChangeKeepsEveryOtherSetting) {
   EXPECT_STREQ(b->lpDisplayName, a->lpDisplayName);
   EXPECT_STREQ(b->lpLoadOrderGroup, a->lpLoadOrderGroup);
   EXPECT_EQ(static_cast<DWORD>(SERVICE_DEMAND_START), a->dwStartType);
+}
+
+// A service that really starts and stops: the test service program beside
+// this one.
+class RunnableService : public OwnService {
+ protected:
+  std::string Program() override {
+    char path[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof(path));
+    std::string folder(path, n);
+    folder.resize(folder.find_last_of('\\') + 1);
+    return "\"" + folder + "tarnwick_test_service.exe\" " + name_;
+  }
+};
+
+TEST_F(RunnableService, StartsRunsAndStops) {
+  EXPECT_EQ("OK", Call(start_, name_.c_str()));
+  EXPECT_EQ("4", Call(status_, name_.c_str()));
+  EXPECT_EQ("errore", Call(start_, name_.c_str()));  // it runs already
+  EXPECT_EQ("OK", Call(stop_, name_.c_str()));
+  EXPECT_EQ("1", Call(status_, name_.c_str()));
+  EXPECT_EQ("OK", Call(stop_, name_.c_str()));  // stopped: no control sent
 }
 
 }  // namespace
