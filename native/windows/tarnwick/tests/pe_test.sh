@@ -29,8 +29,6 @@ still_missing=(
   GetDiskFreeSpace Rename GetCurrentProcessID GetCurrentCommandLine GetProcessChild
   GetWindowVersion DecodeWindowsEdition
   Is64Bit
-  StartService StopService StatusService ExistService SetPasswordService
-  GetPolicyUtente SetPolicyUtente
   GetUserInfo GetListAdministrators IsUserAMemberOfAdministrators
   ShaMemCreate ShaMemRead ShaMemWrite ShaMemGet ShaMemSet ShaMemFree
 )

@@ -1,0 +1,71 @@
+#include "service_rules.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ServiceRules, StartWaitIsATenthOfTheHintBetweenOneAndTenSeconds) {
+  struct Case {
+    uint32_t hint;
+    uint32_t wait;
+  };
+  for (const Case& c : {Case{0, 1000}, Case{5000, 1000}, Case{9999, 1000}, Case{10000, 1000}, Case{10010, 1001},
+                        Case{50000, 5000}, Case{100000, 10000}, Case{100019, 10000}, Case{200000, 10000},
+                        Case{0xFFFFFFFFu, 10000}}) {
+    EXPECT_EQ(c.wait, tarnwick::StartWaitMilliseconds(c.hint)) << c.hint;
+  }
+}
+
+TEST(ServiceRules, TimeLimitPassesOnlyWhenStrictlyExceededAcrossTheTickWrap) {
+  struct Case {
+    uint32_t start, now, limit;
+    bool passed;
+  };
+  for (const Case& c : {Case{1000, 31000, 30000, false}, Case{1000, 31001, 30000, true}, Case{1000, 1000, 0, false},
+                        Case{1000, 1001, 0, true}, Case{0xFFFFF000u, 0x00000100u, 30000, false},
+                        Case{0xFFFFF000u, 0x00008000u, 30000, true}}) {
+    EXPECT_EQ(c.passed, tarnwick::TimeLimitPassed(c.start, c.now, c.limit)) << c.start << " " << c.now;
+  }
+}
+
+TEST(ServiceRules, OnlyTheSevenStatesAreReported) {
+  EXPECT_EQ(0, tarnwick::ReportedServiceState(0));
+  for (uint32_t state = 1; state <= 7; ++state) EXPECT_EQ(static_cast<int>(state), tarnwick::ReportedServiceState(state));
+  EXPECT_EQ(0, tarnwick::ReportedServiceState(8));
+  EXPECT_EQ(0, tarnwick::ReportedServiceState(0x80000001u));
+}
+
+TEST(ServiceRules, BatchBufferIsFourBytesPerWholeRecordPlusFour) {
+  EXPECT_EQ(4u, tarnwick::ServiceBatchBytes(0));
+  EXPECT_EQ(4u, tarnwick::ServiceBatchBytes(35));
+  EXPECT_EQ(8u, tarnwick::ServiceBatchBytes(36));
+  EXPECT_EQ(404u, tarnwick::ServiceBatchBytes(3600));
+  EXPECT_EQ((0xFFFFFFFFu / 36 + 1) * 4, tarnwick::ServiceBatchBytes(0xFFFFFFFFu));
+}
+
+TEST(ServiceRules, NamesMatchIgnoringOnlyAsciiCase) {
+  struct Case {
+    const char* wanted;
+    const char* name;
+    bool match;
+  };
+  for (const Case& c : {Case{"Spooler", "spooler", true}, Case{"PRINT SPOOLER", "Print Spooler", true},
+                        Case{"", "", true}, Case{"Spool", "Spooler", false}, Case{"Spooler", "Spool", false},
+                        Case{"Spooler", "", false},
+                        // Only A to Z fold: "è" and "È" are other bytes, and so are "@" and "`".
+                        Case{"Servizio \xC3\xA8", "servizio \xC3\x88", false},
+                        Case{"Servizio \xC3\xA8", "SERVIZIO \xC3\xA8", true}, Case{"a@", "A`", false},
+                        Case{"Spooler", nullptr, false}, Case{nullptr, "Spooler", false}}) {
+    EXPECT_EQ(c.match, tarnwick::ServiceNamesMatch(c.wanted, c.name))
+        << (c.wanted ? c.wanted : "<null>") << " / " << (c.name ? c.name : "<null>");
+  }
+}
+
+TEST(ServiceRules, EnumerationFailuresWithAnAnswerOfTheirOwn) {
+  EXPECT_EQ(2, tarnwick::EnumerationFailureAnswer(5));
+  EXPECT_EQ(3, tarnwick::EnumerationFailureAnswer(6));
+  EXPECT_EQ(4, tarnwick::EnumerationFailureAnswer(87));
+  for (uint32_t other : {0u, 2u, 122u, 234u, 1060u}) EXPECT_EQ(0, tarnwick::EnumerationFailureAnswer(other)) << other;
+}
+
+}  // namespace
