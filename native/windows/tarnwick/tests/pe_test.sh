@@ -27,13 +27,10 @@ still_missing=(
   Leggiregistry LeggiregistryEx Scriviregistry
   GetUserName GetComputerName GetSystemDirectory GetWindowsDirectory IsLocked FindWindow GetFileVersion
   GetDiskFreeSpace Rename GetCurrentProcessID GetCurrentCommandLine GetProcessChild
-  GetWindowVersion DecodeWindowsEdition
-  Is64Bit
   StartService StopService StatusService ExistService SetPasswordService
   GetPolicyUtente SetPolicyUtente
   CreaShortcut GetSpecialFolders GetFolderStartMenu GetFolderDesktop InstallaFont
   TestaPassword
-  GetUserInfo GetListAdministrators IsUserAMemberOfAdministrators
   ShaMemCreate ShaMemRead ShaMemWrite ShaMemGet ShaMemSet ShaMemFree
 )
 # The stub class, function and variable, under the names g++ gives them.
