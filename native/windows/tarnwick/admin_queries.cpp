@@ -90,15 +90,18 @@ bool HasAdministratorPrivilege(const char* user, const char* server) {
   WCHAR wide_user[kAccountNameMax + 1];
   if (MultiByteToWideChar(CP_ACP, 0, upper, -1, wide_user, kAccountNameMax + 1) == 0) return false;
 
-  // The empty name names the local computer.
+  // The empty name asks the local computer, which is named by a null server:
+  // the system's documented form, since some systems (Wine among them) take
+  // an empty text for the name of a remote one and fail.
   WCHAR wide_server[kServerNameCapacity] = {};
   if (server[0] != '\0' &&
       MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, server, -1, wide_server, kServerNameCapacity) == 0) {
     return false;  // longer than 255 characters after widening
   }
+  const LPCWSTR server_name = server[0] != '\0' ? wide_server : nullptr;
 
   NetBuffer record;
-  if (NetUserCalls().NetUserGetInfo(wide_server, wide_user, 1, record.out()) != NERR_Success) return false;
+  if (NetUserCalls().NetUserGetInfo(server_name, wide_user, 1, record.out()) != NERR_Success) return false;
   return record.get() != nullptr && reinterpret_cast<const USER_INFO_1*>(record.get())->usri1_priv == USER_PRIV_ADMIN;
 }
 

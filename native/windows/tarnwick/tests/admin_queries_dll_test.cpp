@@ -1,9 +1,10 @@
 // The administrator natives under Wine. Wine answers NetUserEnum at level 1
 // with ERROR_INVALID_LEVEL and takes an empty server name for a remote one,
 // so most cases swap the netapi32 calls for fakes that answer as Windows
-// does (Windows documentation of NetUserEnum and NetUserGetInfo; Wine's
-// netapi32 access test expects NERR_UserNotFound for an unknown account and
-// NERR_InvalidComputer for an unknown server, as Windows answers). The fake
+// does (Windows documentation of NetUserEnum and NetUserGetInfo: a null
+// server names the local computer, an unknown computer answers
+// NERR_InvalidComputer; Wine's netapi32 access test, which also passes on
+// Windows, expects NERR_UserNotFound for an unknown account). The fake
 // hands out a batch of at most batch_size entries and ERROR_MORE_DATA while
 // more remain, as Windows does for a small preferred length.
 #include <windows.h>
@@ -106,7 +107,7 @@ NET_API_STATUS WINAPI FakeNetUserGetInfo(LPCWSTR server, LPCWSTR name, DWORD lev
   EXPECT_EQ(1u, level);
   *buffer = nullptr;
   if (m.get_info_status != NERR_Success) return m.get_info_status;
-  if (server != nullptr && server[0] != L'\0' && lstrcmpiW(server, L"\\\\SRV01") != 0) return NERR_InvalidComputer;
+  if (server != nullptr && lstrcmpiW(server, L"\\\\SRV01") != 0) return NERR_InvalidComputer;
   for (const Account& a : m.accounts) {
     if (lstrcmpiW(a.name.c_str(), name) == 0) {
       *buffer = NewBuffer({&a});
@@ -187,14 +188,14 @@ TEST_F(AdminQueries, GetUserInfoAsksForTheNameInCapitals) {
     std::wstring asked;  // "server|name"; empty when nothing was asked
   };
   const Case cases[] = {
-      {"Administrator", "", NERR_Success, "SI", L"|ADMINISTRATOR"},
-      {"backup", "", NERR_Success, "SI", L"|BACKUP"},  // disabled, still an administrator
-      {"mario", "", NERR_Success, "NO", L"|MARIO"},
-      {"guest", "", NERR_Success, "NO", L"|GUEST"},
-      {"nobody", "", NERR_Success, "NO", L"|NOBODY"},
+      {"Administrator", "", NERR_Success, "SI", L"<null>|ADMINISTRATOR"},
+      {"backup", "", NERR_Success, "SI", L"<null>|BACKUP"},  // disabled, still an administrator
+      {"mario", "", NERR_Success, "NO", L"<null>|MARIO"},
+      {"guest", "", NERR_Success, "NO", L"<null>|GUEST"},
+      {"nobody", "", NERR_Success, "NO", L"<null>|NOBODY"},
       {"Administrator", "\\\\srv01", NERR_Success, "SI", L"\\\\srv01|ADMINISTRATOR"},
       {"Administrator", "\\\\nosuchhost", NERR_Success, "NO", L"\\\\nosuchhost|ADMINISTRATOR"},
-      {"Administrator", "", ERROR_ACCESS_DENIED, "NO", L"|ADMINISTRATOR"},
+      {"Administrator", "", ERROR_ACCESS_DENIED, "NO", L"<null>|ADMINISTRATOR"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.user);
@@ -212,7 +213,7 @@ TEST_F(AdminQueries, GetUserInfoAsksForTheNameInCapitals) {
   WCHAR expected[32];
   ASSERT_NE(0, MultiByteToWideChar(CP_ACP, 0, "MA-RIO_1\xC3\xA8", -1, expected, 32));
   ASSERT_EQ(1u, m.get_info_calls.size());
-  EXPECT_TRUE(std::wstring(L"|") + expected == m.get_info_calls[0]);
+  EXPECT_TRUE(std::wstring(L"<null>|") + expected == m.get_info_calls[0]);
 }
 
 TEST_F(AdminQueries, GetUserInfoRefusesNamesThatDoNotFit) {
