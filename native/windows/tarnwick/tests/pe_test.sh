@@ -29,8 +29,6 @@ still_missing=(
   GetDiskFreeSpace Rename GetCurrentProcessID GetCurrentCommandLine GetProcessChild
   StartService StopService StatusService ExistService SetPasswordService
   GetPolicyUtente SetPolicyUtente
-  CreaShortcut GetSpecialFolders GetFolderStartMenu GetFolderDesktop InstallaFont
-  TestaPassword
   ShaMemCreate ShaMemRead ShaMemWrite ShaMemGet ShaMemSet ShaMemFree
 )
 # The stub class, function and variable, under the names g++ gives them.
