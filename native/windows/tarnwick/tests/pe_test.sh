@@ -27,9 +27,6 @@ still_missing=(
   Leggiregistry LeggiregistryEx Scriviregistry
   GetUserName GetComputerName GetSystemDirectory GetWindowsDirectory IsLocked FindWindow GetFileVersion
   GetDiskFreeSpace Rename GetCurrentProcessID GetCurrentCommandLine GetProcessChild
-  GetWindowVersion DecodeWindowsEdition
-  Is64Bit
-  GetUserInfo GetListAdministrators IsUserAMemberOfAdministrators
   ShaMemCreate ShaMemRead ShaMemWrite ShaMemGet ShaMemSet ShaMemFree
 )
 # The stub class, function and variable, under the names g++ gives them.
