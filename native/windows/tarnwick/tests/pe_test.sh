@@ -40,8 +40,10 @@ failures=0
 
 case $check in
 exports)
+  declare -A is_native=()
+  for n in "${natives[@]}"; do is_native[$n]=1; done
   for m in "${still_missing[@]}"; do
-    printf '%s\n' "${natives[@]}" | grep -qx "$m" || fail "$m is listed as missing but is no native of the table"
+    [ -n "${is_native[$m]:-}" ] || fail "$m is listed as missing but is no native of the table"
   done
   expected=$( {
     printf '%s\n' "${natives[@]}" | grep -vxF -f <(printf '%s\n' "${still_missing[@]}" "") |
