@@ -1,0 +1,23 @@
+// The parsed "--proxy=" value: [user:password@]host:port.
+#pragma once
+
+#include <cstddef>
+
+namespace launcher {
+
+struct PROXY_SPEC {
+  char user[128];
+  char password[128];
+  char host[128];
+  char port[6];
+};
+
+// Fills spec from the value; answers 0 always. The first "@" ends the
+// credentials, whose first ":" separates user and password; the address's
+// first ":" separates host and port. A value of 512 characters or more, or a
+// part longer than its field, leaves spec empty: a cut host or account would
+// name another one. Credentials without ":" give the user alone, an address
+// without ":" the host alone. The spec is zeroed first.
+int ParseProxySpec(PROXY_SPEC& spec, const char* value);
+
+}  // namespace launcher
