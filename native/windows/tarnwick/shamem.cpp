@@ -23,7 +23,6 @@ using shamem::kAnswerSize;
 
 constexpr char kOk[] = "0";
 constexpr char kRefused[] = "6";
-// FILE_MAP_READ | FILE_MAP_WRITE
 constexpr DWORD kViewAccess = FILE_MAP_READ | FILE_MAP_WRITE;
 
 // The handle that Java keeps in a long: its low 32 bits.

@@ -64,6 +64,12 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes) {
   return std::fclose(f) == 0 && ok;
 }
 
+std::string ThisProgram() {
+  char path[MAX_PATH];
+  GetModuleFileNameA(nullptr, path, sizeof(path));
+  return path;
+}
+
 class SystemQueries : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -209,12 +215,6 @@ TEST_F(SystemQueries, FindWindowByClassAndTitle) {
   EXPECT_EQ("NO", A(Java_quorvane_vx_utils_tarnwick_FindWindow(env(), self(), S(class_name), S(""))));
 }
 
-std::string ThisProgram() {
-  char path[MAX_PATH];
-  GetModuleFileNameA(nullptr, path, sizeof(path));
-  return path;
-}
-
 TEST_F(SystemQueries, FileVersionWritesItsFourParts) {
   EXPECT_EQ("OK", A(Java_quorvane_vx_utils_tarnwick_GetFileVersion(env(), self(), S(ThisProgram()))));
   EXPECT_EQ((Strings{"dwMajorVersion=6", "dwMinorVersion=1", "dwBuildNumber=7601", "dwRevision=17514"}), Writes());
@@ -262,7 +262,8 @@ TEST_F(SystemQueries, DiskFreeSpaceOfARealDisk) {
 }
 
 // A disk of 3 TB, 1.5 TB of it free, 1 TB of that to the caller (quotas):
-// the three figures as GetDiskFreeSpaceExA gives them.
+// GetDiskFreeSpaceExA gives the three figures as 64-bit counts and answers
+// nonzero (Windows documentation of GetDiskFreeSpaceEx).
 BOOL WINAPI FakeBigDisk(LPCSTR, PULARGE_INTEGER free_to_caller, PULARGE_INTEGER total, PULARGE_INTEGER total_free) {
   free_to_caller->QuadPart = 1000000000123ull;
   total->QuadPart = 3000000000456ull;
@@ -317,7 +318,29 @@ TEST_F(SystemQueries, RenameMovesTheFileOrAnswersTheSystemsReason) {
 TEST_F(SystemQueries, ProcessIdAndCommandLine) {
   EXPECT_EQ(std::to_string(GetCurrentProcessId()),
             A(Java_quorvane_vx_utils_tarnwick_GetCurrentProcessID(env(), self())));
-  EXPECT_EQ(GetCommandLineA(), A(Java_quorvane_vx_utils_tarnwick_GetCurrentCommandLine(env(), self())));
+  // A command line of 1024 characters or more is answered by its first 1023.
+  EXPECT_EQ(std::string(GetCommandLineA()).substr(0, 1023),
+            A(Java_quorvane_vx_utils_tarnwick_GetCurrentCommandLine(env(), self())));
+}
+
+TEST(CommandLine, ALongOneIsCutToTheBuffer) {
+  // This program again, running the test above with a command line of
+  // about 1500 characters.
+  const std::string line = "\"" + ThisProgram() + "\" --gtest_filter=SystemQueries.ProcessIdAndCommandLine " +
+                           std::string(1500, 'x');
+  std::vector<char> writable(line.begin(), line.end());
+  writable.push_back('\0');
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  ASSERT_TRUE(CreateProcessA(nullptr, writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                             &process));
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.hProcess, 60000));
+  DWORD code = 1;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  EXPECT_EQ(0u, code);
 }
 
 TEST_F(SystemQueries, ProcessChildOfAProcessWithoutChildrenUnderWine) {
