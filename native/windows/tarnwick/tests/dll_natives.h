@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fake_jni.h"
 
@@ -47,4 +48,33 @@ inline std::string AnswerText(const FakeJni& jni, jstring answer) {
   if (answer == nullptr) return "<null>";
   EXPECT_EQ(0, jni.held_when_made(answer));
   return FakeJni::Utf8(answer);
+}
+
+// The path of this test program.
+inline std::string ThisProgram() {
+  char path[MAX_PATH];
+  GetModuleFileNameA(nullptr, path, sizeof(path));
+  return path;
+}
+
+// Runs this program again with the arguments after its name and answers its
+// exit code, or -1 when it could not be started or did not end in a minute.
+inline int RunThisProgram(const std::string& arguments) {
+  const std::string line = "\"" + ThisProgram() + "\" " + arguments;
+  std::vector<char> writable(line.begin(), line.end());
+  writable.push_back('\0');
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(nullptr, writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    return -1;
+  }
+  DWORD code = static_cast<DWORD>(-1);
+  if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0 || !GetExitCodeProcess(process.hProcess, &code)) {
+    TerminateProcess(process.hProcess, 1);
+    code = static_cast<DWORD>(-1);
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return static_cast<int>(code);
 }

@@ -210,6 +210,25 @@ TEST_F(SharedMemory, TextBytesAreNotConverted) {
   EXPECT_EQ("0", FreeHandle(Hid()));
 }
 
+// The peer half of the next test, in a second process: it reads the text by
+// name and answers with one of its own. Run alone, it has no peer.
+TEST_F(SharedMemory, PeerProcess) {
+  char name[64];
+  if (GetEnvironmentVariableA("TARNWICK_SHAMEM_PEER", name, sizeof(name)) == 0) GTEST_SKIP() << "no peer";
+  EXPECT_EQ("0dal primo processo", ReadMapping(name));
+  EXPECT_EQ("0", WriteMapping(name, 64, "dal secondo"));
+}
+
+TEST_F(SharedMemory, AnotherProcessReadsAndWritesByName) {
+  ASSERT_EQ("0", CreateMapping(name_, 64, "dal primo processo"));
+  const jlong hid = Hid();
+  ASSERT_TRUE(SetEnvironmentVariableA("TARNWICK_SHAMEM_PEER", name_.c_str()));
+  EXPECT_EQ(0, RunThisProgram("--gtest_filter=SharedMemory.PeerProcess"));
+  SetEnvironmentVariableA("TARNWICK_SHAMEM_PEER", nullptr);
+  EXPECT_EQ("0dal secondo", GetText(hid));
+  EXPECT_EQ("0", FreeHandle(hid));
+}
+
 TEST_F(SharedMemory, AMissingHidFieldLeavesNoMapping) {
   jni_.RemoveField("hid");
   EXPECT_EQ(nullptr, create_(jni_.env(), jni_.object(), jni_.NewString(name_), 16, jni_.NewString("x")));

@@ -64,12 +64,6 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes) {
   return std::fclose(f) == 0 && ok;
 }
 
-std::string ThisProgram() {
-  char path[MAX_PATH];
-  GetModuleFileNameA(nullptr, path, sizeof(path));
-  return path;
-}
-
 class SystemQueries : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -326,26 +320,28 @@ TEST_F(SystemQueries, ProcessIdAndCommandLine) {
 TEST(CommandLine, ALongOneIsCutToTheBuffer) {
   // This program again, running the test above with a command line of
   // about 1500 characters.
-  const std::string line = "\"" + ThisProgram() + "\" --gtest_filter=SystemQueries.ProcessIdAndCommandLine " +
-                           std::string(1500, 'x');
+  EXPECT_EQ(0, RunThisProgram("--gtest_filter=SystemQueries.ProcessIdAndCommandLine " + std::string(1500, 'x')));
+}
+
+TEST_F(SystemQueries, ProcessChildUnderWine) {
+  const std::string me = std::to_string(GetCurrentProcessId());
+  EXPECT_EQ("0", A(Java_quorvane_vx_utils_tarnwick_GetProcessChild(env(), self(), S(me))));
+
+  // A child of this program, held suspended while it is looked for.
+  std::string line = "\"" + ThisProgram() + "\" --gtest_list_tests";
   std::vector<char> writable(line.begin(), line.end());
   writable.push_back('\0');
   STARTUPINFOA startup = {};
   startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process = {};
-  ASSERT_TRUE(CreateProcessA(nullptr, writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                             &process));
-  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.hProcess, 60000));
-  DWORD code = 1;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  EXPECT_EQ(0u, code);
-}
-
-TEST_F(SystemQueries, ProcessChildOfAProcessWithoutChildrenUnderWine) {
-  EXPECT_EQ("0", A(Java_quorvane_vx_utils_tarnwick_GetProcessChild(env(), self(),
-                                                                    S(std::to_string(GetCurrentProcessId())))));
+  PROCESS_INFORMATION child = {};
+  ASSERT_TRUE(CreateProcessA(nullptr, writable.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                             &startup, &child));
+  const std::string answer = A(Java_quorvane_vx_utils_tarnwick_GetProcessChild(env(), self(), S(me)));
+  TerminateProcess(child.hProcess, 0);
+  WaitForSingleObject(child.hProcess, 10000);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  EXPECT_EQ(std::to_string(child.dwProcessId), answer);
 }
 
 // A process snapshot of the fakes: each record as (process id, parent id),
