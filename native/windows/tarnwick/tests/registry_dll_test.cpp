@@ -1,5 +1,5 @@
 // The registry natives under Wine, on keys of their own below
-// HKEY_CURRENT_USER\Software, removed after each test.
+// HKEY_CURRENT_USER\Software\TarnwickTest, removed after each test.
 #define _WIN32_WINNT 0x0600  // RegDeleteTreeA
 #include <windows.h>
 
@@ -19,6 +19,7 @@ using ReadExNative = jstring(JNICALL*)(JNIEnv*, jobject, jint, jstring, jstring,
 using WriteNative = jstring(JNICALL*)(JNIEnv*, jobject, jint, jstring, jstring, jint, jstring);
 
 constexpr jint kClassesRoot = 0, kCurrentUser = 1, kLocalMachine = 2;
+constexpr char kTestRoot[] = "Software\\TarnwickTest";
 
 class Registry : public ::testing::Test {
  protected:
@@ -29,16 +30,17 @@ class Registry : public ::testing::Test {
     ASSERT_NE(nullptr, read_);
     ASSERT_NE(nullptr, read_ex_);
     ASSERT_NE(nullptr, write_);
-    char name[96];
-    std::snprintf(name, sizeof(name), "Software\\TarnwickTest_%lu_%lu", GetCurrentProcessId(), GetTickCount());
-    key_ = name;
-    RegDeleteTreeA(HKEY_CURRENT_USER, key_.c_str());  // a leftover of a crashed run
+    // One key per test case, so that a leftover of a crashed run is found
+    // and removed by the next.
+    key_ = std::string(kTestRoot) + "\\" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    RegDeleteTreeA(HKEY_CURRENT_USER, key_.c_str());
     ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                                              &hkey_, nullptr));
   }
   void TearDown() override {
     if (hkey_ != nullptr) RegCloseKey(hkey_);
     RegDeleteTreeA(HKEY_CURRENT_USER, key_.c_str());
+    RegDeleteKeyA(HKEY_CURRENT_USER, kTestRoot);  // only once it is empty
     ExpectStringsGivenBack(jni_);
   }
 
