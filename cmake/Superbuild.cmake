@@ -15,6 +15,11 @@ file(MAKE_DIRECTORY "${DELIVERABLE_DIR}")
 
 set(TARNWICK_COMPANY_NAME "QUORVANE" CACHE STRING
     "Company name in the version resource of tarnwick.dll (letters, digits, blanks and . , & -; written in capitals)")
+# The archives that installer.exe carries; empty: small ones made by the build.
+set(INSTALLER_VM_ZIP "" CACHE FILEPATH "Runtime archive carried by installer.exe as resource ZIP 130")
+set(INSTALLER_SETUP_ZIP "" CACHE FILEPATH "Setup archive carried by installer.exe as resource ZIP 135")
+
+set(_args_win32 -DINSTALLER_VM_ZIP=${INSTALLER_VM_ZIP} -DINSTALLER_SETUP_ZIP=${INSTALLER_SETUP_ZIP})
 
 set(_common_args
   "-DTARNWICK_COMPANY_NAME=${TARNWICK_COMPANY_NAME}"
@@ -33,7 +38,7 @@ foreach(tree IN LISTS _trees)
     SOURCE_DIR "${CMAKE_SOURCE_DIR}"
     BINARY_DIR "${CMAKE_BINARY_DIR}/${tree}"
     CMAKE_GENERATOR "${CMAKE_GENERATOR}"
-    CMAKE_ARGS -DTREE=${tree} -DCMAKE_TOOLCHAIN_FILE=${_toolchain_${tree}} ${_common_args}
+    CMAKE_ARGS -DTREE=${tree} -DCMAKE_TOOLCHAIN_FILE=${_toolchain_${tree}} ${_common_args} ${_args_${tree}}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     USES_TERMINAL_CONFIGURE ON

@@ -3,6 +3,7 @@
 #include "launcher_globals.h"
 #include "resource.h"
 #include "step_commands.h"
+#include "unzip_job.h"
 
 namespace launcher {
 
@@ -28,6 +29,7 @@ int CreateMainWindow(HINSTANCE instance, int show_command) {
   if (!window) return 0;
   ShowWindow(window, show_command);
   UpdateWindow(window);
+  g_UnzipJob.hwndMain = window;  // the worker posts its completion command here
   StepsAttachMainWindow(window);
   PostMessageA(window, WM_COMMAND, ID_GO, 0);
   return 1;

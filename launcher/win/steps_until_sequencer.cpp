@@ -2,10 +2,11 @@
 // through the Exit command; the completion commands have no job to end.
 #include "resource.h"
 #include "step_commands.h"
+#include "unzip_job.h"
 
 namespace launcher {
 
-void StepsResetAtStartup() {}
+void StepsResetAtStartup() { ResetUnzipJob(&g_UnzipJob); }
 
 void StepsAttachMainWindow(HWND) {}
 

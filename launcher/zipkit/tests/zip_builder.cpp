@@ -1,0 +1,183 @@
+#include "zip_builder.h"
+
+#include <zlib.h>
+
+#include <stdexcept>
+
+namespace ziptest {
+namespace {
+
+void Put16(std::string* s, uint32_t v) {
+  s->push_back(static_cast<char>(v & 0xFF));
+  s->push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+void Put32(std::string* s, uint32_t v) {
+  Put16(s, v & 0xFFFF);
+  Put16(s, v >> 16);
+}
+void Put64(std::string* s, uint64_t v) {
+  Put32(s, static_cast<uint32_t>(v));
+  Put32(s, static_cast<uint32_t>(v >> 32));
+}
+
+std::string Deflate(const std::string& data) {
+  z_stream zs = {};
+  if (deflateInit2(&zs, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("deflateInit2");
+  std::string out(deflateBound(&zs, data.size()) + 16, '\0');
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  zs.avail_in = static_cast<uInt>(data.size());
+  zs.next_out = reinterpret_cast<Bytef*>(&out[0]);
+  zs.avail_out = static_cast<uInt>(out.size());
+  if (deflate(&zs, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("deflate");
+  out.resize(zs.total_out);
+  deflateEnd(&zs);
+  return out;
+}
+
+}  // namespace
+
+Entry File(const std::string& name, const std::string& data, uint16_t method) {
+  Entry e;
+  e.name = name;
+  e.data = data;
+  e.method = method;
+  return e;
+}
+
+Entry Dir(const std::string& name) {
+  Entry e;
+  e.name = name;
+  e.method = 0;
+  e.external = (040755u << 16) | 0x10;
+  return e;
+}
+
+Entry Symlink(const std::string& name, const std::string& target) {
+  Entry e = File(name, target, 0);
+  e.external = 0120777u << 16;
+  return e;
+}
+
+std::string Noise(size_t len, uint32_t seed) {
+  std::string s(len, '\0');
+  uint32_t x = seed * 2654435761u + 1;
+  for (auto& c : s) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = static_cast<char>(x);
+  }
+  return s;
+}
+
+std::string Build(const std::vector<Entry>& entries, const Layout& layout) {
+  std::string out = layout.prefix;
+  std::string central;
+  const uint64_t base = layout.prefix.size();
+  for (const Entry& e : entries) {
+    std::string body = e.method == 8 ? Deflate(e.data) : e.data;
+    if (e.corrupt_data && !body.empty()) {
+      for (size_t i = body.size() / 3; i < body.size(); i += 7) body[i] = static_cast<char>(body[i] ^ 0x5A);
+    }
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()),
+                                                     static_cast<uInt>(e.data.size()))) ^ e.crc_xor;
+    const uint64_t size = static_cast<uint64_t>(static_cast<int64_t>(e.data.size()) + e.size_delta);
+    const uint64_t csize = body.size();
+    const uint64_t offset = out.size() - base;
+    const uint16_t flags = static_cast<uint16_t>(e.flags | (e.descriptor ? 0x0008 : 0) | 0x0800);
+    const uint16_t version = e.zip64 ? 45 : 20;
+
+    std::string local;
+    Put32(&local, 0x04034b50);
+    Put16(&local, version);
+    Put16(&local, flags);
+    Put16(&local, e.method);
+    Put16(&local, 0x6000);  // 12:00
+    Put16(&local, 0x5A21);  // 2025-01-01
+    std::string local_extra;
+    if (e.zip64) {
+      Put16(&local_extra, 0x0001);
+      Put16(&local_extra, 16);
+      Put64(&local_extra, e.descriptor ? 0 : size);
+      Put64(&local_extra, e.descriptor ? 0 : csize);
+    }
+    Put32(&local, e.descriptor ? 0 : crc);
+    Put32(&local, e.zip64 ? 0xFFFFFFFFu : e.descriptor ? 0 : static_cast<uint32_t>(csize));
+    Put32(&local, e.zip64 ? 0xFFFFFFFFu : e.descriptor ? 0 : static_cast<uint32_t>(size));
+    Put16(&local, static_cast<uint32_t>(e.name.size()));
+    Put16(&local, static_cast<uint32_t>(local_extra.size()));
+    out += local + e.name + local_extra + body;
+    if (e.descriptor) {
+      std::string d;
+      Put32(&d, 0x08074b50);
+      Put32(&d, crc);
+      if (e.zip64) {
+        Put64(&d, csize);
+        Put64(&d, size);
+      } else {
+        Put32(&d, static_cast<uint32_t>(csize));
+        Put32(&d, static_cast<uint32_t>(size));
+      }
+      out += d;
+    }
+
+    std::string extra;
+    if (e.zip64) {
+      Put16(&extra, 0x0001);
+      Put16(&extra, 24);
+      Put64(&extra, size);
+      Put64(&extra, csize);
+      Put64(&extra, offset);
+    }
+    Put32(&central, 0x02014b50);
+    Put16(&central, e.made_by);
+    Put16(&central, version);
+    Put16(&central, flags);
+    Put16(&central, e.method);
+    Put16(&central, 0x6000);
+    Put16(&central, 0x5A21);
+    Put32(&central, crc);
+    Put32(&central, e.zip64 ? 0xFFFFFFFFu : static_cast<uint32_t>(csize));
+    Put32(&central, e.zip64 ? 0xFFFFFFFFu : static_cast<uint32_t>(size));
+    Put16(&central, static_cast<uint32_t>(e.name.size()));
+    Put16(&central, static_cast<uint32_t>(extra.size()));
+    Put16(&central, 0);
+    Put16(&central, 0);
+    Put16(&central, 0);
+    Put32(&central, e.external);
+    Put32(&central, e.zip64 ? 0xFFFFFFFFu : static_cast<uint32_t>(offset));
+    central += e.name + extra;
+  }
+  const uint64_t dir_offset = out.size() - base;
+  out += central;
+  const uint64_t count = entries.size();
+  if (layout.zip64_end) {
+    const uint64_t record = out.size() - base;
+    Put32(&out, 0x06064b50);
+    Put64(&out, 44);
+    Put16(&out, 45);
+    Put16(&out, 45);
+    Put32(&out, 0);
+    Put32(&out, 0);
+    Put64(&out, count);
+    Put64(&out, count);
+    Put64(&out, central.size());
+    Put64(&out, dir_offset);
+    Put32(&out, 0x07064b50);
+    Put32(&out, 0);
+    Put64(&out, record);
+    Put32(&out, 1);
+  }
+  Put32(&out, 0x06054b50);
+  Put16(&out, 0);
+  Put16(&out, 0);
+  Put16(&out, layout.zip64_end ? 0xFFFF : static_cast<uint32_t>(count));
+  Put16(&out, layout.zip64_end ? 0xFFFF : static_cast<uint32_t>(count));
+  Put32(&out, layout.zip64_end ? 0xFFFFFFFFu : static_cast<uint32_t>(central.size()));
+  Put32(&out, layout.zip64_end ? 0xFFFFFFFFu : static_cast<uint32_t>(dir_offset));
+  Put16(&out, static_cast<uint32_t>(layout.comment.size()));
+  out += layout.comment;
+  return out;
+}
+
+}  // namespace ziptest

@@ -1,0 +1,39 @@
+// Writes ZIP archives for tests, with the faults and layouts a test needs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ziptest {
+
+struct Entry {
+  std::string name;
+  std::string data;
+  uint16_t method = 8;            // 0 stored, 8 deflate, others written stored but labelled
+  bool descriptor = false;        // sizes and CRC only in a data descriptor
+  bool zip64 = false;             // 32-bit fields all ones, values in ZIP64 extra fields
+  uint16_t flags = 0;             // added to the flags of both headers (1 = encrypted)
+  uint16_t made_by = 0x0314;      // host and version; 0x0314 is a Unix host
+  uint32_t external = 0100644u << 16;
+  uint32_t crc_xor = 0;           // stored CRC-32 differs from the data's
+  int64_t size_delta = 0;         // stored uncompressed size differs by this much
+  bool corrupt_data = false;      // compressed bytes damaged after compression
+};
+
+Entry File(const std::string& name, const std::string& data, uint16_t method = 8);
+Entry Dir(const std::string& name);
+Entry Symlink(const std::string& name, const std::string& target);
+
+struct Layout {
+  bool zip64_end = false;         // ZIP64 end record and locator
+  std::string comment;
+  std::string prefix;             // bytes in front of the archive (a program stub)
+};
+
+std::string Build(const std::vector<Entry>& entries, const Layout& layout = {});
+
+// Bytes that compress poorly and differ per seed.
+std::string Noise(size_t len, uint32_t seed);
+
+}  // namespace ziptest

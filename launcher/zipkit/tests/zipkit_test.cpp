@@ -1,0 +1,586 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <sys/stat.h>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "zip_builder.h"
+#include "zipkit.h"
+#include "zipkit_internal.h"
+
+namespace {
+
+using ziptest::Build;
+using ziptest::Dir;
+using ziptest::Entry;
+using ziptest::File;
+using ziptest::Noise;
+using ziptest::ScratchDir;
+using ziptest::Symlink;
+using ziptest::Tree;
+
+// What the kit told its callbacks during one call.
+struct Calls {
+  std::string printed;
+  std::vector<std::string> serviced;
+  std::vector<std::string> listed;
+  std::vector<char> kinds;
+  int sounds = 0;
+  int stop_after = -1;  // service answers 1 at this call (1-based)
+  int replace_answer = 1;
+  int replaced = 0;
+};
+Calls* g_calls = nullptr;
+
+uint32_t Print(const char* text, uint32_t len) {
+  g_calls->printed.append(text, len);
+  return len;
+}
+int Replace(const char*) {
+  ++g_calls->replaced;
+  return g_calls->replace_answer;
+}
+void Sound() { ++g_calls->sounds; }
+void Message(uint32_t, uint32_t, int32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const char* name,
+             const char*, uint32_t, char, char kind) {
+  g_calls->listed.push_back(name);
+  g_calls->kinds.push_back(kind);
+}
+int Service(const char* path, uint32_t) {
+  g_calls->serviced.push_back(path);
+  return static_cast<int>(g_calls->serviced.size()) == g_calls->stop_after ? 1 : 0;
+}
+
+ZipKitCallbacks AllCallbacks() {
+  ZipKitCallbacks cb = {};
+  cb.print = Print;
+  cb.sound = Sound;
+  cb.replace = Replace;
+  cb.message = Message;
+  cb.service = Service;
+  return cb;
+}
+
+class Kit : public ::testing::Test {
+ protected:
+  void SetUp() override { g_calls = &calls; }
+  void TearDown() override { g_calls = nullptr; }
+
+  std::string Archive(const std::string& bytes, const std::string& name = "a.zip") {
+    const std::string path = dir->Path(name);
+    ziptest::WriteFile(path, bytes);
+    return path;
+  }
+  std::string Dest() const { return dir->Path("dest"); }
+
+  int Extract(const std::string& archive, ZipKitOptions options = {}) {
+    options.archive = archive.c_str();
+    const std::string dest = Dest();
+    options.dest_dir = dest.c_str();
+    if (options.dir_mode == 0) options.dir_mode = 1;
+    options.overwrite = options.overwrite == -1 ? 0 : 1;
+    ZipKitCallbacks cb = AllCallbacks();
+    return ZipKitProcessArchive(0, nullptr, 0, nullptr, &options, &cb);
+  }
+
+  int List(const std::string& archive, ZipKitCallbacks* cb) {
+    ZipKitOptions options = {};
+    options.verbose_list = 1;
+    options.dir_mode = 1;
+    options.archive = archive.c_str();
+    *cb = AllCallbacks();
+    return ZipKitProcessArchive(0, nullptr, 0, nullptr, &options, cb);
+  }
+
+  std::map<std::string, std::string> Extracted() const {
+    std::map<std::string, std::string> files;
+    for (const std::string& rel : Tree(Dest())) {
+      std::string data;
+      if (rel.back() == '/') {
+        files[rel] = "<dir>";
+      } else {
+        EXPECT_TRUE(ziptest::ReadFile(Dest() + "/" + rel, &data)) << rel;
+        files[rel] = data;
+      }
+    }
+    return files;
+  }
+
+  // A new scratch folder and a clean record, for each case of a table.
+  void Fresh() {
+    dir = std::make_unique<ScratchDir>();
+    calls = Calls{};
+  }
+
+  std::unique_ptr<ScratchDir> dir = std::make_unique<ScratchDir>();
+  Calls calls;
+};
+
+// Each layout that common tools write, extracted byte for byte.
+TEST_F(Kit, ExtractsEveryLayoutCommonToolsWrite) {
+  const std::string big = Noise(700 * 1024, 1) + std::string(300 * 1024, 'z');
+  Entry descriptor = File("dd/deflated.bin", big);
+  descriptor.descriptor = true;
+  Entry stored_descriptor = File("dd/stored.txt", "stored with a descriptor", 0);
+  stored_descriptor.descriptor = true;
+  Entry zip64 = File("z64/member.bin", big);
+  zip64.zip64 = true;
+  Entry zip64_descriptor = File("z64/descriptor.txt", "zip64 and a descriptor");
+  zip64_descriptor.zip64 = true;
+  zip64_descriptor.descriptor = true;
+  struct Case {
+    const char* what;
+    std::vector<Entry> entries;
+    ziptest::Layout layout;
+    std::map<std::string, std::string> expected;
+  } cases[] = {
+      {"stored and deflated",
+       {File("s.txt", "plain", 0), File("d.txt", std::string(5000, 'a'))},
+       {},
+       {{"s.txt", "plain"}, {"d.txt", std::string(5000, 'a')}}},
+      {"data descriptors",
+       {descriptor, stored_descriptor},
+       {},
+       {{"dd/", "<dir>"}, {"dd/deflated.bin", big}, {"dd/stored.txt", "stored with a descriptor"}}},
+      {"ZIP64 fields and end record",
+       {zip64, zip64_descriptor},
+       {true, "", ""},
+       {{"z64/", "<dir>"}, {"z64/member.bin", big}, {"z64/descriptor.txt", "zip64 and a descriptor"}}},
+      {"directories, empty members, UTF-8 names",
+       {Dir("empty/"), Dir("a/"), File("a/b/c/deep.txt", "deep"), File("a/zero", ""), File("a/zero0", "", 0),
+        File("a/\xc3\xa8 caff\xc3\xa8.txt", "utf")},
+       {},
+       {{"empty/", "<dir>"}, {"a/", "<dir>"}, {"a/b/", "<dir>"}, {"a/b/c/", "<dir>"},
+        {"a/b/c/deep.txt", "deep"}, {"a/zero", ""}, {"a/zero0", ""}, {"a/\xc3\xa8 caff\xc3\xa8.txt", "utf"}}},
+      {"comment and a stub in front",
+       {File("x.txt", "x")},
+       {false, "a comment with PK\x05\x06 inside", std::string(1000, 'M')},
+       {{"x.txt", "x"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    calls = Calls{};
+    const std::string archive = Archive(Build(c.entries, c.layout));
+    EXPECT_EQ(kZipOk, Extract(archive)) << calls.printed;
+    EXPECT_EQ(c.expected, Extracted());
+    size_t files = 0;
+    for (const Entry& e : c.entries) files += e.name.back() != '/';
+    // One service call (and one sound) per file member, none per directory.
+    EXPECT_EQ(files, calls.serviced.size());
+    EXPECT_EQ(static_cast<int>(files), calls.sounds);
+  }
+}
+
+TEST_F(Kit, ServiceGetsTheOutputPathOfEachFileInOrder) {
+  const std::string archive = Archive(Build({File("one.txt", "1"), Dir("d/"), File("d/two.txt", "2")}));
+  ASSERT_EQ(kZipOk, Extract(archive));
+  EXPECT_EQ((std::vector<std::string>{Dest() + "/one.txt", Dest() + "/d/two.txt"}), calls.serviced);
+}
+
+TEST_F(Kit, ListingCountsDirectoriesAndFillsTotals) {
+  std::vector<Entry> entries = {Dir("d/"), File("d/a.txt", std::string(1000, 'a')), File("b.txt", "bb", 0),
+                                Symlink("l", "d/a.txt")};
+  entries[1].flags = 1;  // listed all the same
+  for (bool zip64_end : {false, true}) {
+    SCOPED_TRACE(zip64_end);
+    calls = Calls{};
+    const std::string bytes = Build(entries, {zip64_end, "note", ""});
+    ZipKitCallbacks cb;
+    ASSERT_EQ(kZipOk, List(Archive(bytes), &cb));
+    EXPECT_EQ(4u, cb.member_count);
+    EXPECT_EQ(1009u, cb.total_uncompressed);
+    EXPECT_EQ(4u, cb.comment_length);
+    EXPECT_GT(cb.compression_factor, 50);
+    EXPECT_EQ((std::vector<std::string>{"d/", "d/a.txt", "b.txt", "l"}), calls.listed);
+    EXPECT_EQ((std::vector<char>{'d', '-', '-', 'l'}), calls.kinds);
+    EXPECT_TRUE(calls.serviced.empty());
+    EXPECT_FALSE(ziptest::ReadFile(Dest(), nullptr) || !Tree(Dest()).empty());
+  }
+}
+
+TEST_F(Kit, IncludeAndExcludeListsSelectByExactName) {
+  const std::string archive = Archive(Build({File("a.txt", "a"), File("b.txt", "b"), File("c.txt", "c")}));
+  ZipKitOptions options = {};
+  const std::string dest = Dest();
+  options.archive = archive.c_str();
+  options.dest_dir = dest.c_str();
+  options.dir_mode = 1;
+  options.overwrite = 1;
+  ZipKitCallbacks cb = AllCallbacks();
+  const char* include[] = {"a.txt", "c.txt"};
+  const char* exclude[] = {"c.txt"};
+  EXPECT_EQ(kZipOk, ZipKitProcessArchive(2, include, 1, exclude, &options, &cb));
+  EXPECT_EQ((std::set<std::string>{"a.txt"}), Tree(dest));
+  const char* none[] = {"A.TXT"};
+  EXPECT_EQ(kZipNoMatch, ZipKitProcessArchive(1, none, 0, nullptr, &options, &cb));
+}
+
+TEST_F(Kit, OverwriteSwitchesAndReplaceQuestion) {
+  const std::string archive = Archive(Build({File("f.txt", "new")}));
+  struct Case {
+    int overwrite;
+    int ask;
+    int answer;
+    const char* expected;
+    int questions;
+  } cases[] = {
+      {1, 0, 0, "new", 0},
+      {0, 0, 0, "old", 0},
+      {0, 1, 1, "new", 1},
+      {0, 1, 0, "old", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.overwrite << c.ask << c.answer);
+    calls = Calls{};
+    calls.replace_answer = c.answer;
+    ziptest::RemoveTree(Dest());
+    mkdir(Dest().c_str(), 0755);
+    ziptest::WriteFile(Dest() + "/f.txt", "old");
+    ZipKitOptions options = {};
+    options.overwrite = c.overwrite ? 1 : -1;
+    options.ask_overwrite = c.ask;
+    EXPECT_EQ(kZipOk, Extract(archive, options));
+    std::string data;
+    ASSERT_TRUE(ziptest::ReadFile(Dest() + "/f.txt", &data));
+    EXPECT_EQ(c.expected, data);
+    EXPECT_EQ(c.questions, calls.replaced);
+  }
+}
+
+// Hostile names: each lands below the destination or is not extracted, and
+// nothing appears anywhere else in the scratch folder.
+TEST_F(Kit, HostileNamesStayInsideTheDestination) {
+  const std::string abs = dir->Path("outside/abs.txt");
+  struct Case {
+    std::string name;
+    std::string lands;  // relative path below the destination, "" = not extracted
+  } cases[] = {
+      {"../outside/up.txt", "outside/up.txt"},
+      {"a/../../../outside/mid.txt", "a/outside/mid.txt"},
+      {"..\\..\\outside\\back.txt", "outside/back.txt"},
+      {abs, abs.substr(1)},
+      {"C:\\outside\\drive.txt", "outside/drive.txt"},
+      {"c:relative.txt", "relative.txt"},
+      {"\\\\server\\share\\outside\\unc.txt", "outside/unc.txt"},
+      {"//server/share/unc2.txt", "unc2.txt"},
+      {"./x/./y.txt", "x/y.txt"},
+      {"sub\\win.txt", "sub/win.txt"},
+      {"stream.txt:hidden", ""},
+      {"dir/C:/x.txt", ""},
+      {"../..", ""},
+      {std::string("nul\0byte.txt", 12), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ziptest::RemoveTree(Dest());
+    calls = Calls{};
+    const std::string archive = Archive(Build({File(c.name, "payload")}));
+    const int code = Extract(archive);
+    std::set<std::string> expected_dest;
+    if (c.lands.empty()) {
+      EXPECT_EQ(kZipWarning, code);
+      EXPECT_NE(std::string::npos, calls.printed.find("unsafe name")) << calls.printed;
+      EXPECT_TRUE(calls.serviced.empty());
+    } else {
+      EXPECT_EQ(kZipOk, code) << calls.printed;
+      std::string data;
+      EXPECT_TRUE(ziptest::ReadFile(Dest() + "/" + c.lands, &data));
+      EXPECT_EQ("payload", data);
+      for (size_t i = c.lands.find('/'); i != std::string::npos; i = c.lands.find('/', i + 1)) {
+        expected_dest.insert(c.lands.substr(0, i + 1));
+      }
+      expected_dest.insert(c.lands);
+    }
+    EXPECT_EQ(expected_dest, Tree(Dest()));
+    std::set<std::string> top = Tree(dir->path());
+    for (auto it = top.begin(); it != top.end();) it = it->size() > 5 && it->rfind("dest/", 0) == 0 ? top.erase(it) : ++it;
+    EXPECT_EQ((std::set<std::string>{"a.zip", "dest/"}), top);
+  }
+}
+
+TEST_F(Kit, SymlinkAndEncryptedMembersAreNotExtracted) {
+  Entry secret = File("secret.txt", "hidden");
+  secret.flags = 1;
+  struct Case {
+    const char* what;
+    std::vector<Entry> entries;
+    int code;
+    std::set<std::string> tree;
+    const char* printed;
+  } cases[] = {
+      {"symlink beside a file", {Symlink("link", "../../etc/passwd"), File("f.txt", "f")}, kZipWarning,
+       {"f.txt"}, "symbolic link"},
+      {"encrypted beside a file", {secret, File("f.txt", "f")}, kZipWarning, {"f.txt"}, "encrypted"},
+      {"encrypted only", {secret}, kZipBadPassword, {}, "encrypted"},
+      {"unsupported method only", {File("b.bz2", "data", 12)}, kZipAllUnsupported, {}, "unsupported"},
+      {"unsupported beside a file", {File("b.bz2", "data", 12), File("f.txt", "f")}, kZipWarning, {"f.txt"},
+       "unsupported"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    calls = Calls{};
+    EXPECT_EQ(c.code, Extract(Archive(Build(c.entries))));
+    EXPECT_EQ(c.tree, Tree(Dest()));
+    EXPECT_NE(std::string::npos, calls.printed.find(c.printed)) << calls.printed;
+  }
+}
+
+TEST_F(Kit, JunkedPathsKeepOnlyTheLastPart) {
+  const std::string archive = Archive(Build({Dir("a/"), File("a/b/c.txt", "c"), File("../up/d.txt", "d")}));
+  ZipKitOptions options = {};
+  options.archive = archive.c_str();
+  const std::string dest = Dest();
+  options.dest_dir = dest.c_str();
+  options.overwrite = 1;
+  ZipKitCallbacks cb = AllCallbacks();
+  EXPECT_EQ(kZipOk, ZipKitProcessArchive(0, nullptr, 0, nullptr, &options, &cb));
+  EXPECT_EQ((std::set<std::string>{"c.txt", "d.txt"}), Tree(dest));
+}
+
+// Damaged members: an archive error, the damaged file removed, the others
+// extracted; the service entry still hears of the damaged member.
+TEST_F(Kit, DamagedMembersAreArchiveErrors) {
+  const std::string data = Noise(100000, 7);
+  Entry bad_crc = File("bad.bin", data);
+  bad_crc.crc_xor = 1;
+  Entry bad_crc_stored = File("bad.bin", data, 0);
+  bad_crc_stored.crc_xor = 0x80000000u;
+  Entry longer = File("bad.bin", data);
+  longer.size_delta = -1;
+  Entry shorter = File("bad.bin", data, 0);
+  shorter.size_delta = 1;
+  Entry corrupt = File("bad.bin", std::string(200000, 'q') + data);
+  corrupt.corrupt_data = true;
+  for (const Entry& bad : {bad_crc, bad_crc_stored, longer, shorter, corrupt}) {
+    SCOPED_TRACE(testing::Message() << bad.method << " " << bad.crc_xor << " " << bad.size_delta);
+    Fresh();
+    calls = Calls{};
+    EXPECT_EQ(kZipArchiveError, Extract(Archive(Build({File("a.txt", "a"), bad, File("z.txt", "z")}))));
+    EXPECT_EQ((std::set<std::string>{"a.txt", "z.txt"}), Tree(Dest()));
+    EXPECT_EQ(3u, calls.serviced.size());
+    EXPECT_NE(std::string::npos, calls.printed.find("bad.bin: bad CRC")) << calls.printed;
+  }
+}
+
+TEST_F(Kit, MissingBrokenAndTruncatedArchives) {
+  const std::string good = Build({File("a.txt", Noise(50000, 3)), File("b.txt", Noise(50000, 4))});
+  const size_t central = good.rfind(std::string("PK\x01\x02", 4), good.rfind(std::string("PK\x01\x02", 4)) - 1);
+  std::string dir_past_end = good;
+  dir_past_end[dir_past_end.size() - 6] = '\x7F';  // directory offset far past its place
+  std::string split = good;
+  split[split.size() - 18] = 1;  // the end record's disk number: one part of several
+  struct Case {
+    const char* what;
+    std::string bytes;  // "" = no file
+    int code;
+  } cases[] = {
+      {"missing", "", kZipNotFound},
+      {"empty file", std::string(), kZipNotFound},
+      {"text file", std::string(100, 't'), kZipNotFound},
+      {"cut in the first member", good.substr(0, 20000), kZipEndOfFile},
+      {"cut in the directory", good.substr(0, central + 10), kZipEndOfFile},
+      {"cut before the end record's comment", Build({File("a", "a")}, {false, "comment", ""}).substr(0, 70),
+       kZipEndOfFile},
+      {"directory offset past the end", dir_past_end, kZipEndOfFile},
+      {"a part of a split archive", split, kZipSevere},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string archive = dir->Path("missing.zip");
+    if (c.what != std::string("missing")) archive = Archive(c.bytes, "broken.zip");
+    EXPECT_EQ(c.code, Extract(archive)) << calls.printed;
+    ZipKitCallbacks cb;
+    EXPECT_EQ(c.code, List(archive, &cb));
+  }
+}
+
+TEST_F(Kit, TruncatedMemberDataStopsAfterEarlierMembers) {
+  // The directory survives, the second member's data do not: the archive is
+  // rebuilt with the second member's bytes cut short under its directory.
+  std::string bytes = Build({File("a.txt", "first"), File("b.bin", Noise(90000, 5), 0)});
+  const size_t central = bytes.find(std::string("PK\x01\x02", 4));
+  std::string cut = bytes.substr(0, 200) + bytes.substr(central);
+  // Point the directory at its new place.
+  const uint32_t offset = 200;
+  for (int i = 0; i < 4; ++i) cut[cut.size() - 6 + i] = static_cast<char>(offset >> (8 * i));
+  EXPECT_EQ(kZipEndOfFile, Extract(Archive(cut)));
+  EXPECT_EQ((std::set<std::string>{"a.txt"}), Tree(Dest()));
+}
+
+TEST_F(Kit, NoArchiveNameAndIncompleteCallbacks) {
+  ZipKitOptions options = {};
+  ZipKitCallbacks cb = AllCallbacks();
+  EXPECT_EQ(kZipNotFound, ZipKitProcessArchive(0, nullptr, 0, nullptr, &options, &cb));
+  options.archive = "";
+  EXPECT_EQ(kZipNotFound, ZipKitProcessArchive(0, nullptr, 0, nullptr, &options, &cb));
+  const std::string archive = Archive(Build({File("a.txt", "a")}));
+  options.archive = archive.c_str();
+  const std::string dest = Dest();
+  options.dest_dir = dest.c_str();
+  for (int missing : {0, 1}) {
+    ZipKitCallbacks partial = AllCallbacks();
+    (missing == 0 ? partial.print : reinterpret_cast<ZipKitPrintFn&>(partial.replace)) = nullptr;
+    EXPECT_EQ(kZipSevere, ZipKitProcessArchive(0, nullptr, 0, nullptr, &options, &partial));
+    ZipKitBuffer buffer = {7, reinterpret_cast<char*>(&buffer)};
+    EXPECT_EQ(3, ZipKitMemberToMemory(archive.c_str(), "a.txt", &partial, &buffer));
+  }
+  EXPECT_EQ(kZipSevere, ZipKitProcessArchive(0, nullptr, 0, nullptr, &options, nullptr));
+  EXPECT_EQ(kZipSevere, ZipKitProcessArchive(0, nullptr, 0, nullptr, nullptr, &cb));
+  EXPECT_TRUE(Tree(dir->path()).count("dest/") == 0) << "the archive was touched";
+}
+
+TEST_F(Kit, StopFromTheServiceEndsTheCallAndKeepsWhatWasWritten) {
+  std::vector<Entry> entries;
+  for (int i = 0; i < 5; ++i) entries.push_back(File("f" + std::to_string(i), "data"));
+  calls.stop_after = 2;
+  EXPECT_EQ(kZipStopped, Extract(Archive(Build(entries))));
+  EXPECT_EQ((std::set<std::string>{"f0", "f1"}), Tree(Dest()));
+  EXPECT_EQ(2u, calls.serviced.size());
+}
+
+// A file layer whose writes fail with `failure` after a number of bytes.
+class FullDisk : public zipkit::FileSystem {
+ public:
+  FullDisk(size_t room, zipkit::IoStatus failure) : room_(room), failure_(failure) {}
+  char Separator() const override { return real_.Separator(); }
+  std::unique_ptr<zipkit::InputFile> OpenInput(const char* path, zipkit::IoStatus* s) override {
+    return real_.OpenInput(path, s);
+  }
+  std::unique_ptr<zipkit::OutputFile> CreateOutput(const char* path, bool replace, zipkit::IoStatus* s) override {
+    auto inner = real_.CreateOutput(path, replace, s);
+    if (!inner) return nullptr;
+    return std::unique_ptr<zipkit::OutputFile>(new Limited(std::move(inner), &room_, failure_));
+  }
+  zipkit::IoStatus MakeDirectory(const char* path) override { return real_.MakeDirectory(path); }
+  void Remove(const char* path) override { real_.Remove(path); }
+
+ private:
+  class Limited : public zipkit::OutputFile {
+   public:
+    Limited(std::unique_ptr<zipkit::OutputFile> inner, size_t* room, zipkit::IoStatus failure)
+        : inner_(std::move(inner)), room_(room), failure_(failure) {}
+    zipkit::IoStatus Write(const void* data, size_t len) override {
+      if (len > *room_) return failure_;
+      *room_ -= len;
+      return inner_->Write(data, len);
+    }
+    zipkit::IoStatus Close() override { return inner_->Close(); }
+
+   private:
+    std::unique_ptr<zipkit::OutputFile> inner_;
+    size_t* room_;
+    zipkit::IoStatus failure_;
+  };
+  zipkit::FileSystem& real_ = zipkit::PlatformFileSystem();
+  size_t room_;
+  zipkit::IoStatus failure_;
+};
+
+// A failed write stops the call; the partial file goes, earlier files stay.
+TEST_F(Kit, WriteFailuresStopWithTheirCode) {
+  const std::string archive = Archive(Build({File("a.txt", "aaaa"), File("b.bin", Noise(600000, 9)), File("c", "c")}));
+  struct Case {
+    zipkit::IoStatus failure;
+    int code;
+  } cases[] = {{zipkit::IoStatus::kDiskFull, kZipDiskFull}, {zipkit::IoStatus::kFailed, kZipSevere}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    ziptest::RemoveTree(Dest());
+    calls = Calls{};
+    FullDisk fs(300000, c.failure);
+    ZipKitOptions options = {};
+    const std::string dest = Dest();
+    options.archive = archive.c_str();
+    options.dest_dir = dest.c_str();
+    options.dir_mode = 1;
+    options.overwrite = 1;
+    ZipKitCallbacks cb = AllCallbacks();
+    EXPECT_EQ(c.code, zipkit::ProcessArchive(fs, 0, nullptr, 0, nullptr, &options, &cb));
+    EXPECT_EQ((std::set<std::string>{"a.txt"}), Tree(dest));
+    EXPECT_EQ(1u, calls.serviced.size());
+  }
+}
+
+TEST_F(Kit, MemberToMemory) {
+  Entry bad = File("bad.txt", "bad data");
+  bad.crc_xor = 4;
+  Entry secret = File("secret.txt", "s");
+  secret.flags = 1;
+  const std::string big = Noise(300000, 2);
+  const std::string archive =
+      Archive(Build({Dir("META-INF/"), File("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n"),
+                     File("stored.bin", big, 0), File("deflated.bin", big), File("empty", ""), bad, secret}));
+  struct Case {
+    const char* member;
+    int answer;
+    std::string data;
+  } cases[] = {
+      {"META-INF/MANIFEST.MF", 1, "Manifest-Version: 1.0\r\n"},
+      {"stored.bin", 1, big},
+      {"deflated.bin", 1, big},
+      {"empty", 1, ""},
+      {"meta-inf/manifest.mf", 0, ""},
+      {"META-INF/", 0, ""},
+      {"bad.txt", 0, ""},
+      {"secret.txt", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.member);
+    calls = Calls{};
+    ZipKitCallbacks cb = AllCallbacks();
+    ZipKitBuffer buffer = {99, reinterpret_cast<char*>(&cb)};
+    ASSERT_EQ(c.answer, ZipKitMemberToMemory(archive.c_str(), c.member, &cb, &buffer));
+    if (c.answer == 1) {
+      ASSERT_NE(nullptr, buffer.data);
+      EXPECT_EQ(c.data.size(), buffer.length);
+      EXPECT_EQ(c.data, std::string(buffer.data, buffer.length));
+      EXPECT_EQ('\0', buffer.data[buffer.length]);
+      EXPECT_EQ(std::vector<std::string>{c.member}, calls.serviced);
+      free(buffer.data);
+    } else {
+      EXPECT_EQ(nullptr, buffer.data);
+      EXPECT_EQ(0u, buffer.length);
+    }
+  }
+  ZipKitCallbacks cb = AllCallbacks();
+  ZipKitBuffer buffer = {};
+  EXPECT_EQ(0, ZipKitMemberToMemory(dir->Path("none.zip").c_str(), "a", &cb, &buffer));
+  calls.stop_after = 1;
+  EXPECT_EQ(0, ZipKitMemberToMemory(archive.c_str(), "empty", &cb, &buffer));
+  EXPECT_EQ(nullptr, buffer.data);
+}
+
+TEST(SanitizeMemberName, JunkedAndKeptPaths) {
+  struct Case {
+    const char* name;
+    bool keep;
+    zipkit::NameVerdict verdict;
+    const char* out;
+  } cases[] = {
+      {"a/b/c.txt", true, zipkit::NameVerdict::kSafe, "a/b/c.txt"},
+      {"a/b/c.txt", false, zipkit::NameVerdict::kSafe, "c.txt"},
+      {"a/b/", false, zipkit::NameVerdict::kEmpty, ""},
+      {"/", true, zipkit::NameVerdict::kEmpty, ""},
+      {"C:", true, zipkit::NameVerdict::kEmpty, ""},
+      {"\\\\srv", true, zipkit::NameVerdict::kEmpty, ""},
+      {"a/b:c/d", false, zipkit::NameVerdict::kUnsafe, ""},
+      {"...", true, zipkit::NameVerdict::kSafe, "..."},
+      {"..a/b..", true, zipkit::NameVerdict::kSafe, "..a/b.."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out = "junk";
+    EXPECT_EQ(c.verdict, zipkit::SanitizeMemberName(c.name, std::strlen(c.name), c.keep, &out));
+    EXPECT_EQ(c.out, out);
+  }
+}
+
+}  // namespace

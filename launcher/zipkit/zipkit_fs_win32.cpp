@@ -1,0 +1,139 @@
+// File operations of the unzip kit on Windows, through the ANSI Win32 calls
+// (the launcher's paths are ANSI texts).
+#include <windows.h>
+
+#include <new>
+
+#include "zipkit_fs.h"
+
+namespace zipkit {
+namespace {
+
+IoStatus FromLastError(DWORD err) {
+  switch (err) {
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+      return IoStatus::kNotFound;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return IoStatus::kExists;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return IoStatus::kDiskFull;
+    default:
+      return IoStatus::kFailed;
+  }
+}
+
+class Win32Input : public InputFile {
+ public:
+  Win32Input(HANDLE h, uint64_t size) : h_(h), size_(size) {}
+  ~Win32Input() override { CloseHandle(h_); }
+  uint64_t Size() const override { return size_; }
+  bool ReadAt(uint64_t offset, void* buf, size_t len, size_t* got) override {
+    *got = 0;
+    if (offset >= size_) return true;
+    char* p = static_cast<char*>(buf);
+    while (len > 0) {
+      OVERLAPPED at = {};
+      at.Offset = static_cast<DWORD>(offset);
+      at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+      const DWORD want = len > 0x40000000u ? 0x40000000u : static_cast<DWORD>(len);
+      DWORD n = 0;
+      if (!ReadFile(h_, p, want, &n, &at)) return GetLastError() == ERROR_HANDLE_EOF;
+      if (n == 0) break;
+      p += n;
+      len -= n;
+      offset += n;
+      *got += n;
+    }
+    return true;
+  }
+
+ private:
+  HANDLE h_;
+  uint64_t size_;
+};
+
+class Win32Output : public OutputFile {
+ public:
+  explicit Win32Output(HANDLE h) : h_(h) {}
+  ~Win32Output() override {
+    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+  }
+  IoStatus Write(const void* data, size_t len) override {
+    const char* p = static_cast<const char*>(data);
+    while (len > 0) {
+      const DWORD want = len > 0x40000000u ? 0x40000000u : static_cast<DWORD>(len);
+      DWORD n = 0;
+      if (!WriteFile(h_, p, want, &n, nullptr)) return FromLastError(GetLastError());
+      if (n == 0) return IoStatus::kDiskFull;
+      p += n;
+      len -= n;
+    }
+    return IoStatus::kOk;
+  }
+  IoStatus Close() override {
+    HANDLE h = h_;
+    h_ = INVALID_HANDLE_VALUE;
+    return CloseHandle(h) ? IoStatus::kOk : FromLastError(GetLastError());
+  }
+
+ private:
+  HANDLE h_;
+};
+
+class Win32FileSystem : public FileSystem {
+ public:
+  char Separator() const override { return '\\'; }
+
+  std::unique_ptr<InputFile> OpenInput(const char* path, IoStatus* status) override {
+    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      *status = FromLastError(GetLastError());
+      return nullptr;
+    }
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(h, &size)) {
+      CloseHandle(h);
+      *status = IoStatus::kFailed;
+      return nullptr;
+    }
+    std::unique_ptr<InputFile> file(new (std::nothrow) Win32Input(h, static_cast<uint64_t>(size.QuadPart)));
+    if (!file) CloseHandle(h);
+    *status = file ? IoStatus::kOk : IoStatus::kFailed;
+    return file;
+  }
+
+  std::unique_ptr<OutputFile> CreateOutput(const char* path, bool replace, IoStatus* status) override {
+    HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, replace ? CREATE_ALWAYS : CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      *status = FromLastError(GetLastError());
+      return nullptr;
+    }
+    std::unique_ptr<OutputFile> file(new (std::nothrow) Win32Output(h));
+    if (!file) CloseHandle(h);
+    *status = file ? IoStatus::kOk : IoStatus::kFailed;
+    return file;
+  }
+
+  IoStatus MakeDirectory(const char* path) override {
+    if (CreateDirectoryA(path, nullptr)) return IoStatus::kOk;
+    const DWORD err = GetLastError();
+    if (err == ERROR_ALREADY_EXISTS) return IoStatus::kOk;
+    return FromLastError(err);
+  }
+
+  void Remove(const char* path) override { DeleteFileA(path); }
+};
+
+}  // namespace
+
+FileSystem& PlatformFileSystem() {
+  static Win32FileSystem fs;
+  return fs;
+}
+
+}  // namespace zipkit
