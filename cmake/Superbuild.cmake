@@ -10,22 +10,23 @@ endif()
 # line or a cache script would take apart.
 file(WRITE "${CMAKE_BINARY_DIR}/scrambler_key.txt" "${SCRAMBLER_KEY}")
 
+# The payload of installer.exe; empty settings give the demo payload.
+set(RUNTIME_ARCHIVE "" CACHE FILEPATH "ZIP of the Java runtime (members from bin/); empty for the demo")
+set(SETUP_DIR "" CACHE PATH "Folder with setup.jar and its Java libraries; empty for the demo")
+
 set(DELIVERABLE_DIR "${CMAKE_BINARY_DIR}/out")
 file(MAKE_DIRECTORY "${DELIVERABLE_DIR}")
 
 set(TARNWICK_COMPANY_NAME "QUORVANE" CACHE STRING
     "Company name in the version resource of tarnwick.dll (letters, digits, blanks and . , & -; written in capitals)")
-# The archives that installer.exe carries; empty: small ones made by the build.
-set(INSTALLER_VM_ZIP "" CACHE FILEPATH "Runtime archive carried by installer.exe as resource ZIP 130")
-set(INSTALLER_SETUP_ZIP "" CACHE FILEPATH "Setup archive carried by installer.exe as resource ZIP 135")
-
-set(_args_win32 -DINSTALLER_VM_ZIP=${INSTALLER_VM_ZIP} -DINSTALLER_SETUP_ZIP=${INSTALLER_SETUP_ZIP})
 
 set(_common_args
   "-DTARNWICK_COMPANY_NAME=${TARNWICK_COMPANY_NAME}"
   -DSCRAMBLER_KEY_FILE=${CMAKE_BINARY_DIR}/scrambler_key.txt
   -DDELIVERABLE_DIR=${DELIVERABLE_DIR}
-  -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE})
+  -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+  -DRUNTIME_ARCHIVE=${RUNTIME_ARCHIVE}
+  -DSETUP_DIR=${SETUP_DIR})
 
 set(_trees host linux-i386 win32)
 set(_toolchain_host "${CMAKE_SOURCE_DIR}/cmake/toolchain-host.cmake")
@@ -38,7 +39,7 @@ foreach(tree IN LISTS _trees)
     SOURCE_DIR "${CMAKE_SOURCE_DIR}"
     BINARY_DIR "${CMAKE_BINARY_DIR}/${tree}"
     CMAKE_GENERATOR "${CMAKE_GENERATOR}"
-    CMAKE_ARGS -DTREE=${tree} -DCMAKE_TOOLCHAIN_FILE=${_toolchain_${tree}} ${_common_args} ${_args_${tree}}
+    CMAKE_ARGS -DTREE=${tree} -DCMAKE_TOOLCHAIN_FILE=${_toolchain_${tree}} ${_common_args}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     USES_TERMINAL_CONFIGURE ON

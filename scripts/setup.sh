@@ -12,6 +12,7 @@ packages=(
   libpam0g-dev libpam0g:i386 libpam-modules:i386 libpam-modules
   libpam-wrapper libpam-wrapper:i386
   libgtest-dev junit5 zlib1g-dev libarchive-tools
+  fonts-dejavu-core
 )
 
 missing=()
@@ -36,6 +37,25 @@ if ((${#missing[@]})); then
   apt-get "${apt_opts[@]}" install --no-install-recommends "${missing[@]}"
 fi
 
-# Wine prefix: 32-bit, no graphics, no crash dialog.
 here=$(cd "$(dirname "$0")" && pwd)
+
+# rsync for both Linux architectures, carried in the setup archive: taken
+# from Debian's packages into the cache that the build reads.
+deps="${PAYLOAD_DEPS_DIR:-$here/../.cache/payload}"
+if [ ! -x "$deps/rsync32" ] || [ ! -x "$deps/rsync64" ]; then
+  mkdir -p "$deps/debs"
+  (
+    cd "$deps/debs"
+    rm -f rsync_*.deb
+    apt-get -q download rsync:i386 rsync:amd64 2>/dev/null ||
+      { apt-get -q -o DPkg::Lock::Timeout=600 update >/dev/null && apt-get -q download rsync:i386 rsync:amd64; }
+    for arch in i386:32 amd64:64; do
+      rm -rf "x-${arch%%:*}"
+      dpkg-deb -x rsync_*_"${arch%%:*}".deb "x-${arch%%:*}"
+      install -m 0755 "x-${arch%%:*}/usr/bin/rsync" "../rsync${arch##*:}"
+    done
+  )
+fi
+
+# Wine prefix: 32-bit, no graphics, no crash dialog.
 "$here/wineprefix.sh"

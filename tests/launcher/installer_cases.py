@@ -25,6 +25,7 @@ USAGE_TAIL = ("          --loglevel=info|debug livello di log\r\n"
 USAGE_A = "Utilizzo: installer.exe [opzioni]\r\n" + USAGE_TAIL
 USAGE_B = "Utilizzo: installer.exe  [opzioni]\r\n" + USAGE_TAIL
 WINDIR = "C:\\windows"
+LAUNCHED = re.compile(r'Lancio di ".*\\jre\\bin\\javaw\.exe" con parametri .* riuscito\.\r\n')
 
 
 class CaseFailed(Exception):
@@ -56,8 +57,13 @@ def expect_records(actual, expected):
             check(got == want, "record %d is %r, expected %r" % (i, got, want))
         else:
             check(want.fullmatch(got) is not None, "record %d is %r, expected the form %r" % (i, got, want.pattern))
-    check(len(actual) == len(expected), "%d records more than expected: %r" % (len(actual) - len(expected),
-                                                                              actual[len(expected):]))
+    rest = actual[len(expected):]
+    if rest and rest[0].startswith("Creazione file temporaneo "):
+        # Past the gates the step sequencer runs to the Java launch; its
+        # records are checked by the sequencer's own cases.
+        check(LAUNCHED.fullmatch(rest[-1]) is not None, "the run after start-up did not end with the launch: %r" % rest)
+        return
+    check(not rest, "%d records more than expected: %r" % (len(rest), rest))
 
 
 def windows_path(unix_path):

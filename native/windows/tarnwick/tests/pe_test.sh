@@ -28,8 +28,6 @@ still_missing=(
   Is64Bit
   StartService StopService StatusService ExistService SetPasswordService
   GetPolicyUtente SetPolicyUtente
-  CreaShortcut GetSpecialFolders GetFolderStartMenu GetFolderDesktop InstallaFont
-  TestaPassword
   GetUserInfo GetListAdministrators IsUserAMemberOfAdministrators
 )
 # The stub class, function and variable, under the names g++ gives them.
