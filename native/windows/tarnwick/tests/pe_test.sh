@@ -24,10 +24,6 @@ natives=(
 # The natives not built yet. Each area that lands takes its names out of
 # this list; once it is empty, the library exports the whole table.
 still_missing=(
-  Leggiregistry LeggiregistryEx Scriviregistry
-  GetUserName GetComputerName GetSystemDirectory GetWindowsDirectory IsLocked FindWindow GetFileVersion
-  GetDiskFreeSpace Rename GetCurrentProcessID GetCurrentCommandLine GetProcessChild
-  ShaMemCreate ShaMemRead ShaMemWrite ShaMemGet ShaMemSet ShaMemFree
 )
 # The stub class, function and variable, under the names g++ gives them.
 stubs=(_ZN9CTarnwickC1Ev _ZN9CTarnwickC2Ev _ZN9CTarnwickaSERKS_ _Z10fnTarnwickv nTarnwick)
