@@ -383,6 +383,32 @@ def case_fail_no_writable_dir(h):
     expect_records(h.log(), [r.boxes[0][1].replace("\n", CRLF)])
 
 
+def link_tree(src, dst):
+    """Hard-links the files of src into dst. Other tests add and remove files
+    in the shared prefix meanwhile: a file that vanishes is left out, and the
+    temporary folders start empty."""
+    for root, dirs, files in os.walk(src):
+        rel = os.path.relpath(root, src)
+        target = os.path.join(dst, rel)
+        os.makedirs(target, exist_ok=True)
+        if os.path.basename(root).lower() == "temp":
+            dirs[:] = []
+            continue
+        for entry in list(dirs) + files:
+            path = os.path.join(root, entry)
+            if os.path.islink(path):
+                if entry in dirs:
+                    dirs.remove(entry)
+                os.symlink(os.readlink(path), os.path.join(target, entry))
+            elif entry in files:
+                try:
+                    os.link(path, os.path.join(target, entry))
+                except FileNotFoundError:
+                    pass
+                except OSError:
+                    shutil.copy2(path, os.path.join(target, entry))
+
+
 def version_case(args, version, major, minor, name_start):
     """Runs installer.exe in a prefix of its own set to a Windows version."""
     base = os.environ.get("WINEPREFIX", os.path.expanduser("~/.wine-installer"))
@@ -396,9 +422,7 @@ def version_case(args, version, major, minor, name_start):
         for name in os.listdir(base):
             src, dst = os.path.join(base, name), os.path.join(prefix, name)
             if name == "drive_c":
-                if subprocess.run(["cp", "-al", src, dst], **quiet).returncode != 0:
-                    shutil.rmtree(dst, ignore_errors=True)
-                    subprocess.run(["cp", "-a", src, dst], check=True)
+                link_tree(src, dst)
                 windows = os.path.join(dst, "windows")
                 for ini in os.listdir(windows):
                     if ini.lower().endswith(".ini"):
