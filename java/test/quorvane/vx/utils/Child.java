@@ -35,7 +35,12 @@ final class Child implements AutoCloseable {
     }
 
     Child(String java, String library) throws IOException {
-        process = new ProcessBuilder(java, "-Xcheck:jni", "-cp", classDir(), NativeChild.class.getName(), library)
+        // The child gets a process group of its own inside this session. In
+        // an orphaned process group (as under a CI runner without a terminal)
+        // the kernel discards stop signals whose action is the default, so a
+        // stop request could never be seen to stop the child.
+        process = new ProcessBuilder("perl", "-e", "setpgrp(0, 0); exec { $ARGV[0] } @ARGV or die \"exec: $!\\n\"",
+                                     java, "-Xcheck:jni", "-cp", classDir(), NativeChild.class.getName(), library)
                       .redirectErrorStream(true)
                       .start();
         pid = process.pid();
