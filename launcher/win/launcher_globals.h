@@ -6,7 +6,7 @@
 
 #include "options.h"
 #include "os_name.h"
-#include "proxy_spec.h"
+#include "proxy_option.h"
 
 namespace launcher {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "gates.h"
-#include "proxy_spec.h"
+#include "proxy_option.h"
 
 namespace launcher {
 namespace {

@@ -1,4 +1,4 @@
-#include "proxy_spec.h"
+#include "proxy_option.h"
 
 #include <cstring>
 
