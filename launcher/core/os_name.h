@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "edition_names.h"
+
 namespace launcher {
 
 // What the version query reported; all zero until a query succeeds.
@@ -57,9 +59,5 @@ constexpr std::size_t kOsNameCapacity = 260;
 // product-options fallback fails.
 int GetOsDisplayName(OsProbe& probe, OsVersionFacts& facts, char* text, int* home_flag, int* server2000_flag,
                      int* server2003_flag);
-
-// Edition text of a product type in the Windows 10 wording (windows10) or
-// the Vista wording, and whether its row marks a home edition.
-const char* EditionName(std::uint32_t product_type, bool windows10, bool* home);
 
 }  // namespace launcher

@@ -3,80 +3,19 @@
 #include <cstdio>
 #include <cstring>
 
+#include "edition_names.h"
+
 namespace tarnwick {
 namespace {
 
-constexpr uint32_t kUndefinedProduct = 0xABCDABCDu;
 constexpr uint16_t kSuiteEnterprise = 0x2;
 constexpr uint16_t kSuiteDatacenter = 0x80;
 constexpr uint16_t kSuitePersonal = 0x200;
 constexpr uint16_t kSuiteBlade = 0x400;
 constexpr std::size_t kProductOptionsCapacity = 80;
 
-// Vista-era names of the product types 0 to 71; null where this decoder
-// knows no name.
-const char* const kVistaNames[72] = {
-    "Edizione non definita ",                                                      // 0
-    "Ultimate Edition ",                                                           // 1
-    "Home Basic Edition ",                                                         // 2
-    "Home Premium Edition ",                                                       // 3
-    "Enterprise Edition ",                                                         // 4
-    "Home Basic N ",                                                               // 5
-    "Business Edition ",                                                           // 6
-    "Standard Edition ",                                                           // 7
-    "Server Datacenter (full installation) ",                                      // 8
-    "Small Business Server ",                                                      // 9
-    "Server Enterprise (full installation) ",                                      // 10
-    "Starter Edition ",                                                            // 11
-    "Server Datacenter (core installation) ",                                      // 12
-    "Standard Edition (core installation) ",                                       // 13
-    "Server Enterprise (core installation) ",                                      // 14
-    "Server Enterprise for Itanium-based Systems ",                                // 15
-    "Business N Edition ",                                                         // 16
-    "Web Server Edition ",                                                         // 17
-    "Cluster Server Edition ",                                                     // 18
-    nullptr,                                                                       // 19
-    "Storage Server Express ",                                                     // 20
-    "Storage Server Standard ",                                                    // 21
-    "Storage Server Workgroup ",                                                   // 22
-    "Storage Server Enterprise ",                                                  // 23
-    "Windows Server 2008 for Windows Essential Server Solutions ",                 // 24
-    "Small Business Server Premium Edition ",                                      // 25
-    "Home Premium N ",                                                             // 26
-    "Enterprise N ",                                                               // 27
-    "Ultimate N Edition ",                                                         // 28
-    "Web Server (core installation) ",                                             // 29
-    "Windows Essential Business Server Management Server ",                        // 30
-    "Windows Essential Business Server Security Server ",                          // 31
-    "Windows Essential Business Server Messaging Server ",                         // 32
-    "Server Foundation ",                                                          // 33
-    nullptr,                                                                       // 34
-    "Windows Server 2008 without Hyper-V for Windows Essential Server Solutions ",  // 35
-    "Server Standard without Hyper-V (full installation) ",                        // 36
-    "Server Datacenter without Hyper-V (full installation) ",                      // 37
-    "Server Enterprise without Hyper-V (full installation) ",                      // 38
-    "Server Datacenter without Hyper-V (core installation) ",                      // 39
-    "Server Standard without Hyper-V (core installation) ",                        // 40
-    "Server Enterprise without Hyper-V (core installation) ",                      // 41
-    "Hyper-V Server ",                                                             // 42
-    nullptr, nullptr, nullptr, nullptr,                                            // 43-46
-    "Starter N Edition ",                                                          // 47
-    "Professional ",                                                               // 48
-    "Professional N ",                                                             // 49
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,                          // 50-55
-    "Windows MultiPoint Server ",                                                  // 56
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 57-65
-    "Not supported ",                                                              // 66
-    "Not supported ",                                                              // 67
-    "Not supported ",                                                              // 68
-    "Not supported ",                                                              // 69
-    "Not supported ",                                                              // 70
-    "PRODUCT_ULTIMATE_E ",                                                         // 71
-};
-
-bool IsHomeType(uint32_t type) {
-  return type == 2 || type == 3 || type == 5 || type == 26 || type == 67 || type == 68;
-}
+// This decoder predates the product types from 72 on.
+constexpr uint32_t kLastKnownProductType = 71;
 
 // Case-insensitive comparison of ASCII letters; other bytes must be equal.
 bool EqualsIgnoringCase(const char* a, const char* b) {
@@ -190,15 +129,11 @@ bool AppendOldEdition(const OsVersionRecord& v, uint16_t arch, EditionProbes& pr
 }  // namespace
 
 const char* VistaEditionName(uint32_t product_type, bool* home) {
-  *home = IsHomeType(product_type);
-  if (product_type == kUndefinedProduct) return "Edizione non definita ";
-  const std::size_t count = sizeof(kVistaNames) / sizeof(kVistaNames[0]);
-  const char* name = product_type < count ? kVistaNames[product_type] : nullptr;
-  if (name == nullptr) {
+  if (product_type > kLastKnownProductType && product_type != launcher::kUndefinedProductType) {
     *home = false;
-    return "Edizione non riconosciuta ";
+    return launcher::kUnrecognisedEdition;
   }
-  return name;
+  return launcher::EditionName(product_type, false, home);
 }
 
 bool DecodeEdition(const OsVersionRecord& v, uint16_t arch, EditionProbes& probes, EditionResult* result) {

@@ -54,7 +54,8 @@ bool DecodeEdition(const OsVersionRecord& version, uint16_t architecture, Editio
                    EditionResult* result);
 
 // The Vista-era edition name of a product type, and whether it marks a home
-// edition; types without a name give "Edizione non riconosciuta ".
+// edition: the launcher's Vista wording for the types up to 71 and the
+// undefined type; types without a name give "Edizione non riconosciuta ".
 const char* VistaEditionName(uint32_t product_type, bool* home);
 
 }  // namespace tarnwick

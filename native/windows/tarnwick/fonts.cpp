@@ -4,42 +4,27 @@
 
 #include <jni.h>
 
-#include <cstring>
+#include <cstdint>
 
 #include "jni_string.h"
 #include "shell_api.h"
+#include "windows_version.h"
 
 namespace tarnwick {
 
 FontApi& Fonts() {
-  static FontApi api = {&::GetVersionExA, &::AddFontResourceA, &::RegCreateKeyExA,
-                        &::RegSetValueExA, &::RegCloseKey,     &::SendMessageA};
+  static FontApi api = {&::AddFontResourceA, &::RegCreateKeyExA, &::RegSetValueExA, &::RegCloseKey,
+                        &::SendMessageA};
   return api;
 }
 
 namespace {
 
-// The platform id of the version query: the plain record first, and on the
-// NT family the extended one as well; false when either query fails.
-bool QueryPlatformId(DWORD& platform_id) {
-  OSVERSIONINFOA plain;
-  std::memset(&plain, 0, sizeof(plain));
-  plain.dwOSVersionInfoSize = sizeof(plain);  // 148
-  if (!Fonts().GetVersionExA(&plain)) return false;
-  if (plain.dwPlatformId >= VER_PLATFORM_WIN32_NT) {
-    OSVERSIONINFOEXA extended;
-    std::memset(&extended, 0, sizeof(extended));
-    extended.dwOSVersionInfoSize = sizeof(extended);  // 156
-    if (!Fonts().GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&extended))) return false;
-  }
-  platform_id = plain.dwPlatformId;
-  return true;
-}
-
 const char* InstallFont(const char* path, const char* value_name) {
   const FontApi& api = Fonts();
-  DWORD platform_id = 0;
-  if (!QueryPlatformId(platform_id)) return "errore";
+  char csd[128] = {};
+  uint32_t major = 0, minor = 0, build = 0, platform_id = 0, product_type = 0;
+  if (QueryOsVersion(&major, &minor, csd, &build, &platform_id, &product_type) != 0) return "errore";
   char key_name[64];
   wsprintfA(key_name, "SOFTWARE\\Microsoft\\Windows%s\\CurrentVersion\\Fonts",
             platform_id == VER_PLATFORM_WIN32_NT ? " NT" : "");

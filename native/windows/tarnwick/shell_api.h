@@ -26,8 +26,8 @@ struct ShellFolderApi {
 };
 ShellFolderApi& ShellFolders();
 
+// The version query of InstallaFont is QueryOsVersion, through VersionCalls().
 struct FontApi {
-  BOOL(WINAPI* GetVersionExA)(LPOSVERSIONINFOA);
   int(WINAPI* AddFontResourceA)(LPCSTR);
   LONG(WINAPI* RegCreateKeyExA)(HKEY, LPCSTR, DWORD, LPSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES, PHKEY, LPDWORD);
   LONG(WINAPI* RegSetValueExA)(HKEY, LPCSTR, DWORD, DWORD, const BYTE*, DWORD);

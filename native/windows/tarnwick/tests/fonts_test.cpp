@@ -9,6 +9,7 @@
 
 #include "fake_jni.h"
 #include "shell_api.h"
+#include "windows_version.h"
 
 extern "C" jstring JNICALL Java_quorvane_vx_utils_tarnwick_InstallaFont(JNIEnv*, jobject, jstring, jstring);
 
@@ -55,6 +56,7 @@ struct Seen {
 };
 Seen* g_seen = nullptr;
 tarnwick::FontApi g_real;
+decltype(tarnwick::VersionApi::GetVersionExA) g_real_get_version = nullptr;
 
 // GetVersionExA fails with ERROR_INSUFFICIENT_BUFFER on a bad size field
 // (its documentation); Windows 98 answers platform id 1.
@@ -63,7 +65,7 @@ BOOL WINAPI FakeGetVersionEx(LPOSVERSIONINFOA info) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
   }
-  if (!g_real.GetVersionExA(info)) return FALSE;
+  if (!g_real_get_version(info)) return FALSE;
   info->dwPlatformId = g_seen->platform_id;
   return TRUE;
 }
@@ -102,9 +104,11 @@ class InstallaFont : public ::testing::Test {
  protected:
   void SetUp() override {
     g_real = tarnwick::Fonts();
+    g_real_get_version = tarnwick::VersionCalls().GetVersionExA;
     g_seen = &seen_;
-    tarnwick::Fonts() = {&FakeGetVersionEx,  &FakeAddFontResource, &FakeRegCreateKeyEx,
-                         &FakeRegSetValueEx, &FakeRegCloseKey,     &FakeSendMessage};
+    tarnwick::Fonts() = {&FakeAddFontResource, &FakeRegCreateKeyEx, &FakeRegSetValueEx, &FakeRegCloseKey,
+                         &FakeSendMessage};
+    tarnwick::VersionCalls().GetVersionExA = &FakeGetVersionEx;
     // A copy of a font file under a name of this run, so that the value
     // and the font table entry are ours alone.
     unique_ = "tarnwick_font_" + std::to_string(GetCurrentProcessId()) + "_" +
@@ -116,6 +120,7 @@ class InstallaFont : public ::testing::Test {
   }
   void TearDown() override {
     tarnwick::Fonts() = g_real;
+    tarnwick::VersionCalls().GetVersionExA = g_real_get_version;
     g_seen = nullptr;
     for (int i = 0; i < seen_.adds; ++i) RemoveFontResourceA(font_path_.c_str());
     DeleteValue(kNtKey, unique_);
