@@ -121,18 +121,23 @@ bool CompleteIfNeeded(const SspiEntryPoints& entries, SECURITY_STATUS status, Ss
   return true;
 }
 
+// The first step of either side takes the NTLM credentials of its direction.
+bool AcquireCredentials(const SspiEntryPoints& entries, unsigned long direction, void* identity, SspiSideState& side,
+                        TimeStamp& expiry) {
+  const SECURITY_STATUS status = entries.AcquireCredentialsHandleA(nullptr, kNtlm, direction, nullptr, identity,
+                                                                   nullptr, nullptr, &side.credentials, &expiry);
+  if (status < 0) {
+    std::fprintf(stderr, "AcquireCredentialsHandle failed with %08lX\n", static_cast<unsigned long>(status));
+    return false;
+  }
+  side.has_credentials = TRUE;
+  return true;
+}
+
 bool SspiClientStep(const SspiEntryPoints& entries, SspiSideState& side, SEC_WINNT_AUTH_IDENTITY_A& identity,
                     BYTE* input, DWORD input_length, BYTE* output, DWORD& output_length) {
   TimeStamp expiry;
-  if (!side.initialized) {
-    const SECURITY_STATUS status = entries.AcquireCredentialsHandleA(
-        nullptr, kNtlm, SECPKG_CRED_OUTBOUND, nullptr, &identity, nullptr, nullptr, &side.credentials, &expiry);
-    if (status < 0) {
-      std::fprintf(stderr, "AcquireCredentialsHandle failed with %08lX\n", static_cast<unsigned long>(status));
-      return false;
-    }
-    side.has_credentials = TRUE;
-  }
+  if (!side.initialized && !AcquireCredentials(entries, SECPKG_CRED_OUTBOUND, &identity, side, expiry)) return false;
   SecBuffer out_buffer = {output_length, SECBUFFER_TOKEN, output};
   SecBufferDesc out_desc = {SECBUFFER_VERSION, 1, &out_buffer};
   SecBuffer in_buffer = {input_length, SECBUFFER_TOKEN, input};
@@ -155,15 +160,7 @@ bool SspiClientStep(const SspiEntryPoints& entries, SspiSideState& side, SEC_WIN
 bool SspiServerStep(const SspiEntryPoints& entries, SspiSideState& side, BYTE* input, DWORD input_length,
                     BYTE* output, DWORD& output_length) {
   TimeStamp expiry;
-  if (!side.initialized) {
-    const SECURITY_STATUS status = entries.AcquireCredentialsHandleA(
-        nullptr, kNtlm, SECPKG_CRED_INBOUND, nullptr, nullptr, nullptr, nullptr, &side.credentials, &expiry);
-    if (status < 0) {
-      std::fprintf(stderr, "AcquireCredentialsHandle failed with %08lX\n", static_cast<unsigned long>(status));
-      return false;
-    }
-    side.has_credentials = TRUE;
-  }
+  if (!side.initialized && !AcquireCredentials(entries, SECPKG_CRED_INBOUND, nullptr, side, expiry)) return false;
   SecBuffer out_buffer = {output_length, SECBUFFER_TOKEN, output};
   SecBufferDesc out_desc = {SECBUFFER_VERSION, 1, &out_buffer};
   SecBuffer in_buffer = {input_length, SECBUFFER_TOKEN, input};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "system_message.h"
 #include "api_error.h"
 #include "tarnwick.h"
 
@@ -95,17 +96,6 @@ TEST_F(VersionResource, OneItalianUnicodeStringBlock) {
   EXPECT_EQ(TARNWICK_COMPANY, company);
   for (char c : company) EXPECT_FALSE(c >= 'a' && c <= 'z') << company;
   EXPECT_EQ(company + " tarnwick", Value("ProductName"));
-}
-
-// The system's own message for a code, as FormatApiError must quote it.
-std::string SystemMessage(DWORD code) {
-  char* text = nullptr;
-  const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&text),
-                                 0, nullptr);
-  std::string message = n != 0 ? std::string(text, n) : std::string();
-  if (text != nullptr) LocalFree(text);
-  return message;
 }
 
 TEST(FormatApiError, QuotesTheSystemMessageOfTheFailedCall) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "system_message.h"
 #include "fake_jni.h"
 #include "service_fakes.h"
 
@@ -27,16 +28,6 @@ using OneString = jstring(JNICALL*)(JNIEnv*, jobject, jstring);
 using TwoStrings = jstring(JNICALL*)(JNIEnv*, jobject, jstring, jstring);
 using service_fakes::Service;
 using service_fakes::Status;
-
-std::string SystemMessage(DWORD code) {
-  char* text = nullptr;
-  const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&text),
-                                 0, nullptr);
-  std::string message = n != 0 ? std::string(text, n) : std::string();
-  if (text != nullptr) LocalFree(text);
-  return message;
-}
 
 bool RunningOnWine() {
   const HMODULE ntdll = GetModuleHandleA("ntdll.dll");

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "system_message.h"
 #include "dll_natives.h"
 #include "fake_jni.h"
 #include "system_query_calls.h"
@@ -34,17 +35,6 @@ jstring JNICALL Java_quorvane_vx_utils_tarnwick_GetProcessChild(JNIEnv*, jobject
 namespace {
 
 using tarnwick::g_system_query_calls;
-
-// The system's own message for a code, as a FormatApiError text quotes it.
-std::string SystemMessage(DWORD code) {
-  char* text = nullptr;
-  const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&text),
-                                 0, nullptr);
-  std::string message = n != 0 ? std::string(text, n) : std::string();
-  if (text != nullptr) LocalFree(text);
-  return message;
-}
 
 std::string Slurp(const std::string& path) {
   std::string bytes;
