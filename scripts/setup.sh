@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev python3 zip unzip file
-  g++-mingw-w64-i686-posix libz-mingw-w64-dev
+  g++-mingw-w64-i686-win32 libz-mingw-w64-dev
   wine wine32:i386 winbind
   g++-multilib
   openjdk-17-jdk-headless openjdk-17-jre-headless:i386

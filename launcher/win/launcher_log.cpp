@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "bounded_text.h"
 #include "launcher_globals.h"
@@ -20,10 +19,31 @@ const char kFallbackLogPath[] = "c:\\windows\\installer.log";
 
 namespace {
 
-std::mutex& LogLock() {
-  static std::mutex lock;
-  return lock;
-}
+// Records of the UI thread and the extraction worker never interleave. A
+// Win32 critical section, made before WinMain runs, keeps the thread library
+// (and its Vista-only imports) out of the program.
+class LogLock {
+ public:
+  LogLock() { InitializeCriticalSection(&section_); }
+  ~LogLock() { DeleteCriticalSection(&section_); }
+  LogLock(const LogLock&) = delete;
+  LogLock& operator=(const LogLock&) = delete;
+  void Enter() { EnterCriticalSection(&section_); }
+  void Leave() { LeaveCriticalSection(&section_); }
+
+ private:
+  CRITICAL_SECTION section_;
+};
+
+LogLock g_log_lock;
+
+class LogLockGuard {
+ public:
+  LogLockGuard() { g_log_lock.Enter(); }
+  ~LogLockGuard() { g_log_lock.Leave(); }
+  LogLockGuard(const LogLockGuard&) = delete;
+  LogLockGuard& operator=(const LogLockGuard&) = delete;
+};
 
 class FileHandle {
  public:
@@ -43,7 +63,7 @@ class FileHandle {
 }  // namespace
 
 int WriteLog(const char* text, std::size_t length, const char* path) {
-  std::lock_guard<std::mutex> guard(LogLock());
+  LogLockGuard guard;
   FileHandle file(CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                               nullptr));
   if (!file.valid()) {

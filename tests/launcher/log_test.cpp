@@ -11,7 +11,6 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "launcher_log.h"
@@ -101,14 +100,27 @@ TEST_F(LogFile, FileHeldByAnotherOpenerIsAnOpenFailure) {
 }
 
 TEST_F(LogFile, TwoThreadsLoseNoRecord) {
-  const int kRecords = 300;
-  auto writer = [this](char tag) {
-    for (int i = 0; i < kRecords; ++i) Write(std::string(1, tag) + std::to_string(i) + "\r\n");
+  static constexpr int kRecords = 300;
+  struct Writer {
+    const char* path;
+    char tag;
+    static DWORD WINAPI Run(void* self) {
+      auto* writer = static_cast<Writer*>(self);
+      for (int i = 0; i < kRecords; ++i) {
+        std::string record = std::string(1, writer->tag) + std::to_string(i) + "\r\n";
+        WriteLog(record.data(), record.size(), writer->path);
+      }
+      return 0;
+    }
   };
-  std::thread a(writer, 'a');
-  std::thread b(writer, 'b');
-  a.join();
-  b.join();
+  Writer writers[2] = {{path_.c_str(), 'a'}, {path_.c_str(), 'b'}};
+  HANDLE threads[2];
+  for (int i = 0; i < 2; ++i) {
+    threads[i] = CreateThread(nullptr, 0, &Writer::Run, &writers[i], 0, nullptr);
+    ASSERT_NE(nullptr, threads[i]);
+  }
+  WaitForMultipleObjects(2, threads, TRUE, INFINITE);
+  for (HANDLE thread : threads) CloseHandle(thread);
   std::string log = ReadAll(path_);
   std::vector<int> next(2, 0);
   std::istringstream lines(log);
