@@ -78,7 +78,16 @@ if(TREE_IS_HOST OR TREE_IS_WIN32)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+  if(TREE_IS_WIN32)
+    # The win32 thread variant of MinGW-w64 has no std::mutex: GoogleTest's
+    # one use of it is replaced through its customisation header, which must
+    # come before GoogleTest's own in every target of the tree.
+    include_directories(BEFORE "${CMAKE_SOURCE_DIR}/tests/gtest_win32")
+  endif()
   add_subdirectory(/usr/src/googletest/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
+  if(TREE_IS_WIN32)
+    target_sources(gtest PRIVATE "${CMAKE_SOURCE_DIR}/tests/gtest_win32/notification.cpp")
+  endif()
   include(GoogleTest)
 endif()
 
