@@ -5,6 +5,7 @@
 // buffer; all buffers are fixed, whatever the archive's size.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -211,14 +212,16 @@ class Directory {
     return window_.Init(file, kDirWindow);
   }
 
-  // kZipOk with *have false at the end of the directory.
+  // kZipOk with *have false at the end of the directory. A directory that
+  // holds fewer or other entries than its end record claims is damaged: no
+  // member after the damage can be found (kZipSevere).
   int Next(Member* m, bool* have) {
     *have = false;
     if (read_ == layout_.entries) return kZipOk;
-    if (end_ - pos_ < 46) return kZipEndOfFile;
+    if (end_ - pos_ < 46) return kZipSevere;
     const uint8_t* p = window_.Get(pos_, 46);
     if (!p) return kZipEndOfFile;
-    if (Le32(p) != kSigCentral) return kZipArchiveError;
+    if (Le32(p) != kSigCentral) return kZipSevere;
     m->made_by = Le16(p + 4);
     m->flags = Le16(p + 8);
     m->method = Le16(p + 10);
@@ -233,7 +236,7 @@ class Directory {
     m->external = Le32(p + 38);
     m->local_offset = Le32(p + 42);
     const uint64_t total = 46 + name_len + extra_len + comment_len;
-    if (end_ - pos_ < total) return kZipEndOfFile;
+    if (end_ - pos_ < total) return kZipSevere;
     const uint8_t* name = window_.Get(pos_ + 46, name_len);
     if (!name) return kZipEndOfFile;
     m->name.assign(reinterpret_cast<const char*>(name), name_len);
@@ -284,6 +287,78 @@ struct OpenArchive {
   Layout layout;
 };
 
+uint64_t SaturatingAdd(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
+
+// Which bytes each member may own. A member's local header and data lie
+// before the next member's local header (in archive order) and before the
+// central directory; a member that shares a byte with another one, or
+// reaches into the directory, is damaged. The directory gives every range
+// without reading member data: the local header offset, and as the least
+// end 30 header bytes plus the compressed size. The exact end is checked
+// against the next member once the local header is read.
+class MemberRanges {
+ public:
+  // Walks the whole directory and answers its code; the members before a
+  // damaged place of the directory are kept.
+  int Build(InputFile* file, const Layout& layout) {
+    Directory directory;
+    if (!directory.Init(file, layout)) return kZipNoMemory;
+    const uint64_t dir_start = layout.base + layout.dir_offset;
+    const uint64_t most = layout.dir_size / 46;
+    ranges_.reserve(static_cast<size_t>(layout.entries < most ? layout.entries : most));
+    Member m;
+    int code = kZipOk;
+    for (;;) {
+      bool have = false;
+      code = directory.Next(&m, &have);
+      if (code != kZipOk || !have) break;
+      const uint64_t start = SaturatingAdd(layout.base, m.local_offset);
+      ranges_.push_back({start, SaturatingAdd(start, SaturatingAdd(30, m.compressed))});
+    }
+    std::sort(ranges_.begin(), ranges_.end(), [](const Range& a, const Range& b) {
+      return a.start < b.start || (a.start == b.start && a.end < b.end);
+    });
+    // Forward: shares bytes with an earlier member. Backward: reaches the
+    // next member or the directory. Then `end` becomes the limit of a sound
+    // member and kDamaged for the others.
+    std::vector<bool> damaged(ranges_.size());
+    uint64_t reach = 0;
+    for (size_t i = 0; i < ranges_.size(); ++i) {
+      if (i > 0 && ranges_[i].start < reach) damaged[i] = true;
+      if (ranges_[i].end > reach) reach = ranges_[i].end;
+    }
+    uint64_t next = dir_start;
+    for (size_t i = ranges_.size(); i-- > 0;) {
+      if (ranges_[i].end > next) damaged[i] = true;
+      const uint64_t limit = next;
+      if (ranges_[i].start < next) next = ranges_[i].start;
+      ranges_[i].end = damaged[i] ? kDamaged : limit;
+    }
+    return code;
+  }
+
+  // False when the member whose local header is at `start` shares bytes with
+  // another or with the directory; else *limit is where its bytes must end.
+  bool Limit(uint64_t start, uint64_t* limit) const {
+    auto it = std::lower_bound(ranges_.begin(), ranges_.end(), start,
+                               [](const Range& r, uint64_t at) { return r.start < at; });
+    if (it == ranges_.end() || it->start != start || it->end == kDamaged) return false;
+    *limit = it->end;
+    return true;
+  }
+
+ private:
+  // A sound member's limit lies past its start, so it is never 0.
+  static constexpr uint64_t kDamaged = 0;
+  struct Range {
+    uint64_t start;
+    uint64_t end;
+  };
+  std::vector<Range> ranges_;
+};
+
+uint64_t LocalStart(const Layout& layout, const Member& m) { return SaturatingAdd(layout.base, m.local_offset); }
+
 int Open(FileSystem& fs, const char* path, OpenArchive* archive) {
   IoStatus status = IoStatus::kOk;
   archive->file = fs.OpenInput(path, &status);
@@ -300,16 +375,17 @@ class MemberReader {
   }
   bool Init(InputFile* file) { return window_.Init(file, kDataWindow); }
 
-  // Where the member's data start, after its local header; kZipOk or a code.
-  int DataOffset(const Layout& layout, const Member& m, uint64_t* offset, bool* encrypted) {
-    if (m.local_offset > layout.file_size - layout.base) return kZipEndOfFile;
-    const uint64_t at = layout.base + m.local_offset;
+  // Where the member's data start, after its local header; kZipOk or a
+  // code. Header and data must end at `limit` (MemberRanges).
+  int DataOffset(const Layout& layout, const Member& m, uint64_t limit, uint64_t* offset, bool* encrypted) {
+    const uint64_t at = LocalStart(layout, m);
+    if (at > layout.file_size) return kZipEndOfFile;
     const uint8_t* p = window_.Get(at, 30);
     if (!p) return kZipEndOfFile;
     if (Le32(p) != kSigLocal) return kZipArchiveError;
     *encrypted = (Le16(p + 6) & kFlagEncrypted) != 0;
     const uint64_t data = at + 30 + Le16(p + 26) + Le16(p + 28);
-    if (data > layout.file_size || m.compressed > layout.file_size - data) return kZipEndOfFile;
+    if (data > limit || m.compressed > limit - data) return kZipArchiveError;
     *offset = data;
     return kZipOk;
   }
@@ -483,10 +559,12 @@ class Job {
   int Extract() {
     out_ = NewArray<uint8_t>(kOutChunk);
     if (!out_ || !reader_.Init(archive_.file.get())) return kZipNoMemory;
+    // A damaged directory shows again, at the same entry, in the walk below.
+    if (ranges_.Build(archive_.file.get(), archive_.layout) == kZipNoMemory) return kZipNoMemory;
     const char sep = fs_.Separator();
     std::string dest = options_.dest_dir ? options_.dest_dir : "";
     if (!dest.empty()) {
-      if (EnsureDirectory(dest, 0) != IoStatus::kOk) {
+      if (EnsureDirectory(dest, 0, kFollowAll) != IoStatus::kOk) {
         Say(cb_.print, "cannot create folder %s\n", dest.c_str());
         return kZipSevere;
       }
@@ -507,6 +585,11 @@ class Job {
       if (!have) break;
       if (!Selected(m.name)) continue;
       matched_ = true;
+      uint64_t limit = 0;
+      if (!ranges_.Limit(LocalStart(archive_.layout, m), &limit)) {
+        Skip(m, "overlaps another member or the central directory", &damaged_);
+        continue;
+      }
       const NameVerdict verdict = SanitizeMemberName(m.name.data(), m.name.size(), keep_paths, &rel);
       if (m.IsDirectory()) {
         if (!keep_paths || verdict == NameVerdict::kEmpty || options_.test_only) continue;
@@ -516,7 +599,10 @@ class Job {
         }
         path = dest;
         AppendWithSeparator(&path, rel, sep);
-        if (EnsureDirectory(path, dest_len_) != IoStatus::kOk) Skip(m, "cannot create folder", &warned_);
+        const IoStatus made = EnsureDirectory(path, dest_len_, dest_len_);
+        if (made != IoStatus::kOk) {
+          Skip(m, made == IoStatus::kLink ? "link in the destination" : "cannot create folder", &warned_);
+        }
         continue;
       }
       if (m.IsSymlink()) {
@@ -537,7 +623,7 @@ class Job {
       }
       path = dest;
       AppendWithSeparator(&path, rel, sep);
-      code = ExtractOne(m, path);
+      code = ExtractOne(m, limit, path);
       if (code == kZipStopped || code == kZipDiskFull || code == kZipEndOfFile ||
           code == kZipNoMemory || code == kZipSevere) {
         return code;
@@ -567,9 +653,10 @@ class Job {
     }
   }
 
-  // Makes `path` and any missing parents at or below position `floor`.
-  IoStatus EnsureDirectory(std::string& path, size_t floor) {
-    IoStatus s = fs_.MakeDirectory(path.c_str());
+  // Makes `path` and any missing parents at or below position `floor`;
+  // `link_floor` goes to the file layer.
+  IoStatus EnsureDirectory(std::string& path, size_t floor, size_t link_floor) {
+    IoStatus s = fs_.MakeDirectory(path.c_str(), link_floor);
     if (s != IoStatus::kNotFound) return s;
     const char sep = fs_.Separator();
     std::vector<size_t> cuts;
@@ -582,7 +669,7 @@ class Job {
       cuts.push_back(cut);
       const char saved = path[cut];
       path[cut] = '\0';
-      s = fs_.MakeDirectory(path.c_str());
+      s = fs_.MakeDirectory(path.c_str(), link_floor);
       path[cut] = saved;
       if (s == IoStatus::kOk) break;
       if (s != IoStatus::kNotFound) return s;
@@ -592,46 +679,49 @@ class Job {
     for (auto it = cuts.rbegin(); it != cuts.rend(); ++it) {
       const char saved = path[*it];
       path[*it] = '\0';
-      s = fs_.MakeDirectory(path.c_str());
+      s = fs_.MakeDirectory(path.c_str(), link_floor);
       path[*it] = saved;
       if (s != IoStatus::kOk) return s;
     }
-    return fs_.MakeDirectory(path.c_str());
+    return fs_.MakeDirectory(path.c_str(), link_floor);
   }
 
   std::unique_ptr<OutputFile> Create(std::string& path, IoStatus* status) {
     const bool replace = options_.overwrite != 0;
     IoStatus s = IoStatus::kOk;
-    std::unique_ptr<OutputFile> out = fs_.CreateOutput(path.c_str(), replace, &s);
+    std::unique_ptr<OutputFile> out = fs_.CreateOutput(path.c_str(), dest_len_, replace, &s);
     if (s == IoStatus::kNotFound) {
       const char sep = fs_.Separator();
       size_t cut = path.size();
       while (cut > dest_len_ && path[cut - 1] != sep && path[cut - 1] != '/') --cut;
       if (cut > dest_len_ + 1) {
         std::string parent = path.substr(0, cut - 1);
-        if (EnsureDirectory(parent, dest_len_) == IoStatus::kOk) {
-          out = fs_.CreateOutput(path.c_str(), replace, &s);
+        const IoStatus made = EnsureDirectory(parent, dest_len_, dest_len_);
+        if (made == IoStatus::kOk) {
+          out = fs_.CreateOutput(path.c_str(), dest_len_, replace, &s);
+        } else if (made == IoStatus::kLink) {
+          s = made;
         }
       }
     }
     if (s == IoStatus::kExists && options_.ask_overwrite && cb_.replace(path.c_str()) != 0) {
-      out = fs_.CreateOutput(path.c_str(), true, &s);
+      out = fs_.CreateOutput(path.c_str(), dest_len_, true, &s);
     }
     *status = s;
     return out;
   }
 
-  int ExtractOne(const Member& m, std::string& path) {
+  int ExtractOne(const Member& m, uint64_t limit, std::string& path) {
     uint64_t offset = 0;
     bool local_encrypted = false;
-    int code = reader_.DataOffset(archive_.layout, m, &offset, &local_encrypted);
+    int code = reader_.DataOffset(archive_.layout, m, limit, &offset, &local_encrypted);
     const Shown n(m.name);
     if (code == kZipEndOfFile) {
       Say(cb_.print, "%.*s: unexpected end of file\n", n.len, n.text);
       return code;
     }
     if (code != kZipOk) {
-      Say(cb_.print, "%.*s: bad local header\n", n.len, n.text);
+      Say(cb_.print, "%.*s: bad local header, or overlaps the next member\n", n.len, n.text);
       damaged_ = true;
       return kZipOk;
     }
@@ -646,7 +736,8 @@ class Job {
       out = Create(path, &created);
       if (created == IoStatus::kDiskFull) return kZipDiskFull;
       if (!out) {
-        Say(cb_.print, "%.*s: not written\n", n.len, n.text);
+        Say(cb_.print, "%.*s: not written%s\n", n.len, n.text,
+            created == IoStatus::kLink ? " (link in the destination)" : "");
         // An existing file kept on purpose is no warning.
         if (created != IoStatus::kExists) warned_ = true;
         return kZipOk;
@@ -666,7 +757,7 @@ class Job {
         write_status = closed;
       }
     }
-    if (outcome != MemberReader::Outcome::kOk && out) fs_.Remove(path.c_str());
+    if (outcome != MemberReader::Outcome::kOk && out) fs_.Remove(path.c_str(), dest_len_);
     switch (outcome) {
       case MemberReader::Outcome::kOk:
         ++written_;
@@ -699,6 +790,7 @@ class Job {
   const char* const* exclude_;
   OpenArchive archive_;
   Directory directory_;
+  MemberRanges ranges_;
   MemberReader reader_;
   std::unique_ptr<uint8_t[]> out_;
   size_t dest_len_ = 0;
@@ -712,7 +804,35 @@ class Job {
 
 bool Complete(const ZipKitCallbacks* cb) { return cb && cb->print && cb->replace; }
 
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameUpper(const char* part, size_t n, const char* name) {
+  for (size_t i = 0; i < n; ++i) {
+    if (name[i] == '\0' || Upper(part[i]) != name[i]) return false;
+  }
+  return name[n] == '\0';
+}
+
 }  // namespace
+
+bool IsWindowsDeviceName(const char* part, size_t len) {
+  // Windows drops trailing dots and blanks, then reads the stem before the
+  // first dot, without its trailing blanks, as the name.
+  while (len > 0 && (part[len - 1] == '.' || part[len - 1] == ' ')) --len;
+  const void* dot = std::memchr(part, '.', len);
+  size_t stem = dot ? static_cast<size_t>(static_cast<const char*>(dot) - part) : len;
+  while (stem > 0 && part[stem - 1] == ' ') --stem;
+  for (const char* name : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (SameUpper(part, stem, name)) return true;
+  }
+  if (stem < 4 || !(SameUpper(part, 3, "COM") || SameUpper(part, 3, "LPT"))) return false;
+  // A digit, or a superscript one to three: as the ANSI byte of code page
+  // 1252 or in UTF-8.
+  const unsigned char* digit = reinterpret_cast<const unsigned char*>(part + 3);
+  const auto superscript = [](unsigned char c) { return c == 0xB9 || c == 0xB2 || c == 0xB3; };
+  if (stem == 4) return (digit[0] >= '0' && digit[0] <= '9') || superscript(digit[0]);
+  return stem == 5 && digit[0] == 0xC2 && superscript(digit[1]);
+}
 
 NameVerdict SanitizeMemberName(const char* name, size_t len, bool keep_paths, std::string* out) {
   out->clear();
@@ -739,7 +859,7 @@ NameVerdict SanitizeMemberName(const char* name, size_t len, bool keep_paths, st
         (part == 2 && name[start] == '.' && name[start + 1] == '.')) {
       continue;
     }
-    if (std::memchr(name + start, ':', part)) {
+    if (std::memchr(name + start, ':', part) || IsWindowsDeviceName(name + start, part)) {
       out->clear();
       return NameVerdict::kUnsafe;
     }
@@ -779,7 +899,11 @@ int MemberToMemory(FileSystem& fs, const char* archive_path, const char* member_
   if (Open(fs, archive_path, &archive) != kZipOk) return 0;
   Directory directory;
   MemberReader reader;
-  if (!directory.Init(archive.file.get(), archive.layout) || !reader.Init(archive.file.get())) return 0;
+  MemberRanges ranges;
+  if (!directory.Init(archive.file.get(), archive.layout) || !reader.Init(archive.file.get()) ||
+      ranges.Build(archive.file.get(), archive.layout) == kZipNoMemory) {
+    return 0;
+  }
   Member m;
   for (;;) {
     bool have = false;
@@ -789,8 +913,12 @@ int MemberToMemory(FileSystem& fs, const char* archive_path, const char* member_
   if (m.IsDirectory() || m.IsEncrypted() || !m.MethodSupported() || m.size >= 0xFFFFFFFFu) return 0;
   if (m.method == kMethodDeflate && m.size > m.compressed * kMaxDeflateRatio + 1024) return 0;
   uint64_t offset = 0;
+  uint64_t limit = 0;
   bool local_encrypted = false;
-  if (reader.DataOffset(archive.layout, m, &offset, &local_encrypted) != kZipOk || local_encrypted) return 0;
+  if (!ranges.Limit(LocalStart(archive.layout, m), &limit) ||
+      reader.DataOffset(archive.layout, m, limit, &offset, &local_encrypted) != kZipOk || local_encrypted) {
+    return 0;
+  }
   if (m.method == kMethodStored && m.compressed != m.size) return 0;
   const size_t size = static_cast<size_t>(m.size);
   if (size != m.size || size + 1 == 0) return 0;
@@ -824,8 +952,9 @@ extern "C" int ZipKitProcessArchive(int include_count, const char* const* includ
   // Names and folder lists are the only allocations that can throw; nothing
   // is thrown across the C interface.
   try {
-    return zipkit::ProcessArchive(zipkit::PlatformFileSystem(), include_count, include, exclude_count,
-                                  exclude, options, callbacks);
+    std::unique_ptr<zipkit::FileSystem> fs = zipkit::NewPlatformFileSystem();
+    if (!fs) return kZipNoMemory;
+    return zipkit::ProcessArchive(*fs, include_count, include, exclude_count, exclude, options, callbacks);
   } catch (...) {
     return kZipNoMemory;
   }
@@ -834,7 +963,12 @@ extern "C" int ZipKitProcessArchive(int include_count, const char* const* includ
 extern "C" int ZipKitMemberToMemory(const char* archive, const char* member, ZipKitCallbacks* callbacks,
                                     ZipKitBuffer* buffer) {
   try {
-    return zipkit::MemberToMemory(zipkit::PlatformFileSystem(), archive, member, callbacks, buffer);
+    std::unique_ptr<zipkit::FileSystem> fs = zipkit::NewPlatformFileSystem();
+    if (!fs) {
+      if (buffer) *buffer = ZipKitBuffer{0, nullptr};
+      return 0;
+    }
+    return zipkit::MemberToMemory(*fs, archive, member, callbacks, buffer);
   } catch (...) {
     if (buffer) buffer->data = nullptr;  // the block's owner already freed it
     return 0;

@@ -2,9 +2,9 @@
 // descriptors, ZIP64) with zlib's inflate and writes them below a destination
 // folder. Two calls: one archive listed or extracted, one member into memory.
 //
-// Nothing is kept between calls. Memory use is a few fixed buffers, whatever
-// the archive's size; only the member-to-memory call allocates as much as the
-// member it returns.
+// Nothing is kept between calls. Memory use is a few fixed buffers and 16
+// bytes per member (where each member's bytes lie); only the member-to-memory
+// call allocates as much as the member it returns.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +14,13 @@ extern "C" {
 // Result codes of both calls.
 enum ZipKitCode : int {
   kZipOk = 0,
-  kZipWarning = 1,        // completed; some members were skipped (unsafe name,
-                          // symbolic link, encrypted, unsupported method, not creatable)
-  kZipArchiveError = 2,   // went on past damaged members (CRC, size, bad data)
-  kZipSevere = 3,         // could not start (incomplete callbacks) or could not go on
+  kZipWarning = 1,        // completed; some members were skipped (unsafe name or
+                          // device name, symbolic link entry, a link in the
+                          // destination, encrypted, unsupported method, not creatable)
+  kZipArchiveError = 2,   // went on past damaged members (CRC, size, bad data,
+                          // bytes shared with another member or the directory)
+  kZipSevere = 3,         // could not start (incomplete callbacks) or could not go
+                          // on (damaged directory: fewer entries than claimed)
   kZipNoMemory = 4,
   kZipNotFound = 9,       // no archive name, missing file, or not a ZIP archive
   kZipNoMatch = 11,       // the include list named no member of the archive
@@ -69,7 +72,8 @@ typedef int (*ZipKitServiceFn)(const char* path, uint32_t size);
 // The callback record: six entries, then five fields that a listing fills.
 // `print` and `replace` are required. `sound` is called before each file
 // member is written. `service` is called after each file member written (or
-// found damaged), never for a directory; a non-zero answer stops the call
+// found damaged in its data), never for a directory or a skipped member; a
+// non-zero answer stops the call
 // with kZipStopped. The kit does not decrypt, so it never asks `password`.
 struct ZipKitCallbacks {
   ZipKitPrintFn print;

@@ -9,7 +9,9 @@
 
 namespace zipkit {
 
-enum class IoStatus { kOk, kNotFound, kExists, kDiskFull, kFailed };
+// kLink: an existing part of the path below the floor (see FileSystem) is a
+// symbolic link or reparse point; nothing was written through it.
+enum class IoStatus { kOk, kNotFound, kExists, kDiskFull, kLink, kFailed };
 
 class InputFile {
  public:
@@ -26,6 +28,13 @@ class OutputFile {
   virtual IoStatus Close() = 0;
 };
 
+// The output calls take a path and a floor: the first `floor` bytes of the
+// path (the destination with its separator) are the caller's and are taken
+// as they are; each part after them that already exists must be a plain
+// folder or file, else the call answers kLink. With kFollowAll every part is
+// taken as it is (for the destination itself).
+constexpr size_t kFollowAll = SIZE_MAX;
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -33,13 +42,15 @@ class FileSystem {
   virtual std::unique_ptr<InputFile> OpenInput(const char* path, IoStatus* status) = 0;
   // kNotFound when the parent folder is missing; kExists when the file exists
   // and `replace` is false.
-  virtual std::unique_ptr<OutputFile> CreateOutput(const char* path, bool replace,
+  virtual std::unique_ptr<OutputFile> CreateOutput(const char* path, size_t floor, bool replace,
                                                    IoStatus* status) = 0;
   // kOk also when the folder already exists.
-  virtual IoStatus MakeDirectory(const char* path) = 0;
-  virtual void Remove(const char* path) = 0;
+  virtual IoStatus MakeDirectory(const char* path, size_t floor) = 0;
+  // Removes a file that this job created.
+  virtual void Remove(const char* path, size_t floor) = 0;
 };
 
-FileSystem& PlatformFileSystem();
+// One file layer per job: a layer may keep folders open between calls.
+std::unique_ptr<FileSystem> NewPlatformFileSystem();
 
 }  // namespace zipkit

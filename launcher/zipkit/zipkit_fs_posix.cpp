@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "zipkit_fs.h"
 
@@ -82,8 +85,15 @@ class PosixOutput : public OutputFile {
   int fd_;
 };
 
+// Below the floor, folders are opened one part at a time with O_NOFOLLOW and
+// files are made with openat in the folder so opened: a link planted in the
+// destination is never followed, and no part can be swapped for one between
+// the check and the write. The open folders of the last path are kept, so
+// that members of one folder cost one openat each.
 class PosixFileSystem : public FileSystem {
  public:
+  ~PosixFileSystem() override { ForgetFolders(0); CloseRoot(); }
+
   char Separator() const override { return '/'; }
 
   std::unique_ptr<InputFile> OpenInput(const char* path, IoStatus* status) override {
@@ -104,11 +114,25 @@ class PosixFileSystem : public FileSystem {
     return file;
   }
 
-  std::unique_ptr<OutputFile> CreateOutput(const char* path, bool replace, IoStatus* status) override {
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL);
-    const int fd = open(path, flags, 0644);
+  std::unique_ptr<OutputFile> CreateOutput(const char* path, size_t floor, bool replace,
+                                           IoStatus* status) override {
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (replace ? O_TRUNC : O_EXCL);
+    int fd = -1;
+    int err = 0;
+    if (floor == kFollowAll) {
+      fd = open(path, flags, 0644);
+      err = errno;
+    } else {
+      const char* leaf = nullptr;
+      const int dir = Parent(path, floor, &leaf, status);
+      if (dir == kNoFolder) return nullptr;
+      fd = openat(dir, leaf, flags, 0644);
+      err = errno;
+      // O_NOFOLLOW answers ELOOP for a link, O_EXCL answers EEXIST first.
+      if (fd < 0 && (err == ELOOP || err == EEXIST) && IsLink(dir, leaf)) err = ELOOP;
+    }
     if (fd < 0) {
-      *status = FromErrno(errno);
+      *status = err == ELOOP ? IoStatus::kLink : FromErrno(err);
       return nullptr;
     }
     std::unique_ptr<OutputFile> file(new (std::nothrow) PosixOutput(fd));
@@ -117,21 +141,133 @@ class PosixFileSystem : public FileSystem {
     return file;
   }
 
-  IoStatus MakeDirectory(const char* path) override {
-    if (mkdir(path, 0755) == 0) return IoStatus::kOk;
+  IoStatus MakeDirectory(const char* path, size_t floor) override {
+    if (floor == kFollowAll) {
+      if (mkdir(path, 0755) == 0 || errno == EEXIST) return IoStatus::kOk;
+      return FromErrno(errno);
+    }
+    const char* leaf = nullptr;
+    IoStatus status = IoStatus::kOk;
+    const int dir = Parent(path, floor, &leaf, &status);
+    if (dir == kNoFolder) return status;
+    if (mkdirat(dir, leaf, 0755) == 0) return IoStatus::kOk;
     const int err = errno;
-    if (err == EEXIST) return IoStatus::kOk;
-    return FromErrno(err);
+    if (err != EEXIST) return FromErrno(err);
+    return IsLink(dir, leaf) ? IoStatus::kLink : IoStatus::kOk;
   }
 
-  void Remove(const char* path) override { unlink(path); }
+  void Remove(const char* path, size_t floor) override {
+    if (floor == kFollowAll) {
+      unlink(path);
+      return;
+    }
+    const char* leaf = nullptr;
+    IoStatus status = IoStatus::kOk;
+    const int dir = Parent(path, floor, &leaf, &status);
+    if (dir != kNoFolder) unlinkat(dir, leaf, 0);
+  }
+
+ private:
+  static constexpr int kNoFolder = -2;  // AT_FDCWD is -100 on Linux
+  // Deeper paths are refused: each level holds a descriptor.
+  static constexpr size_t kMaxDepth = 256;
+
+  static bool IsLink(int dir, const char* name) {
+    struct stat st;
+    return fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+  }
+
+  // The folder that holds the last part of `path` below `floor`, opened
+  // without following links, and that last part; kNoFolder with *status.
+  int Parent(const char* path, size_t floor, const char** leaf, IoStatus* status) {
+    const size_t len = strlen(path);
+    if (floor > len) floor = len;
+    if (!OpenRoot(path, floor, status)) return kNoFolder;
+    const char* rel = path + floor;
+    const char* last = strrchr(rel, '/');
+    *leaf = last ? last + 1 : rel;
+    if (**leaf == '\0') {
+      *status = IoStatus::kFailed;
+      return kNoFolder;
+    }
+    // Keep the open folders that the new path shares with the last one.
+    size_t depth = 0;
+    const char* part = rel;
+    while (part < *leaf) {
+      const char* slash = static_cast<const char*>(memchr(part, '/', static_cast<size_t>(*leaf - part)));
+      const size_t n = static_cast<size_t>(slash - part);
+      if (n > 0) {
+        if (depth < names_.size() && names_[depth].compare(0, std::string::npos, part, n) == 0) {
+          ++depth;
+        } else {
+          ForgetFolders(depth);
+          if (depth >= kMaxDepth) {
+            *status = IoStatus::kFailed;
+            return kNoFolder;
+          }
+          names_.emplace_back(part, n);
+          const int parent = fds_.empty() ? root_fd_ : fds_.back();
+          const int fd = openat(parent, names_.back().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+          if (fd < 0) {
+            const int err = errno;
+            *status = IsLink(parent, names_.back().c_str()) ? IoStatus::kLink : FromErrno(err);
+            names_.pop_back();
+            return kNoFolder;
+          }
+          fds_.push_back(fd);
+          ++depth;
+        }
+      }
+      part = slash + 1;
+    }
+    ForgetFolders(depth);
+    return fds_.empty() ? root_fd_ : fds_.back();
+  }
+
+  // The destination is opened as the caller named it.
+  bool OpenRoot(const char* path, size_t floor, IoStatus* status) {
+    if (root_open_ && root_.compare(0, std::string::npos, path, floor) == 0) return true;
+    ForgetFolders(0);
+    CloseRoot();
+    root_.assign(path, floor);
+    if (floor == 0) {
+      root_fd_ = AT_FDCWD;
+    } else {
+      root_fd_ = open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (root_fd_ < 0) {
+        *status = FromErrno(errno);
+        return false;
+      }
+    }
+    root_open_ = true;
+    return true;
+  }
+
+  void CloseRoot() {
+    if (root_open_ && root_fd_ >= 0) close(root_fd_);
+    root_open_ = false;
+    root_fd_ = AT_FDCWD;
+  }
+
+  void ForgetFolders(size_t keep) {
+    while (fds_.size() > keep) {
+      close(fds_.back());
+      fds_.pop_back();
+      names_.pop_back();
+    }
+  }
+
+  bool root_open_ = false;
+  std::string root_;
+  int root_fd_ = AT_FDCWD;
+  std::vector<std::string> names_;  // the open folders below the root, outermost first
+  std::vector<int> fds_;
 };
 
 }  // namespace
 
-FileSystem& PlatformFileSystem() {
-  static PosixFileSystem fs;
-  return fs;
+std::unique_ptr<FileSystem> NewPlatformFileSystem() {
+  return std::unique_ptr<FileSystem>(new (std::nothrow) PosixFileSystem);
 }
 
 }  // namespace zipkit

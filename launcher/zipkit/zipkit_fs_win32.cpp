@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include <new>
+#include <string>
 
 #include "zipkit_fs.h"
+#include "zipkit_fs_win32.h"
 
 namespace zipkit {
 namespace {
@@ -83,13 +85,18 @@ class Win32Output : public OutputFile {
   HANDLE h_;
 };
 
+// Below the floor each existing part of a path is asked for its attributes
+// before anything is made or written there: a junction, symbolic link or
+// other reparse point is never passed through, and a file is opened with
+// FILE_FLAG_OPEN_REPARSE_POINT, so a link put in its place after the check
+// is replaced itself rather than followed.
 class Win32FileSystem : public FileSystem {
  public:
   char Separator() const override { return '\\'; }
 
   std::unique_ptr<InputFile> OpenInput(const char* path, IoStatus* status) override {
-    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE h = g_Win32FileApi.create_file(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       *status = FromLastError(GetLastError());
       return nullptr;
@@ -106,9 +113,12 @@ class Win32FileSystem : public FileSystem {
     return file;
   }
 
-  std::unique_ptr<OutputFile> CreateOutput(const char* path, bool replace, IoStatus* status) override {
-    HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, replace ? CREATE_ALWAYS : CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  std::unique_ptr<OutputFile> CreateOutput(const char* path, size_t floor, bool replace,
+                                           IoStatus* status) override {
+    *status = CheckParts(path, floor, true);
+    if (*status != IoStatus::kOk) return nullptr;
+    HANDLE h = g_Win32FileApi.create_file(path, GENERIC_WRITE, 0, nullptr, replace ? CREATE_ALWAYS : CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       *status = FromLastError(GetLastError());
       return nullptr;
@@ -119,21 +129,49 @@ class Win32FileSystem : public FileSystem {
     return file;
   }
 
-  IoStatus MakeDirectory(const char* path) override {
-    if (CreateDirectoryA(path, nullptr)) return IoStatus::kOk;
+  IoStatus MakeDirectory(const char* path, size_t floor) override {
+    const IoStatus checked = CheckParts(path, floor, true);
+    if (checked != IoStatus::kOk) return checked;
+    if (g_Win32FileApi.create_directory(path, nullptr)) return IoStatus::kOk;
     const DWORD err = GetLastError();
     if (err == ERROR_ALREADY_EXISTS) return IoStatus::kOk;
     return FromLastError(err);
   }
 
-  void Remove(const char* path) override { DeleteFileA(path); }
+  void Remove(const char* path, size_t floor) override {
+    if (CheckParts(path, floor, false) == IoStatus::kOk) g_Win32FileApi.delete_file(path);
+  }
+
+ private:
+  // kLink when a part after `floor` (the last one only with `with_last`)
+  // exists and is a reparse point; the first missing part ends the check,
+  // since nothing below it exists either.
+  static IoStatus CheckParts(const char* path, size_t floor, bool with_last) {
+    if (floor == kFollowAll) return IoStatus::kOk;
+    std::string prefix(path);
+    if (floor > prefix.size()) return IoStatus::kOk;
+    for (size_t i = floor; i <= prefix.size(); ++i) {
+      const bool end = i == prefix.size();
+      if (!end && prefix[i] != '\\' && prefix[i] != '/') continue;
+      if (end && !with_last) break;
+      if (i == floor || prefix[i - 1] == '\\' || prefix[i - 1] == '/') continue;  // empty part
+      const char saved = end ? '\0' : prefix[i];
+      prefix[i] = '\0';
+      const DWORD attributes = g_Win32FileApi.get_file_attributes(prefix.c_str());
+      prefix[i] = saved;
+      if (attributes == INVALID_FILE_ATTRIBUTES) break;
+      if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return IoStatus::kLink;
+    }
+    return IoStatus::kOk;
+  }
 };
 
 }  // namespace
 
-FileSystem& PlatformFileSystem() {
-  static Win32FileSystem fs;
-  return fs;
+Win32FileApi g_Win32FileApi = {GetFileAttributesA, CreateFileA, CreateDirectoryA, DeleteFileA};
+
+std::unique_ptr<FileSystem> NewPlatformFileSystem() {
+  return std::unique_ptr<FileSystem>(new (std::nothrow) Win32FileSystem);
 }
 
 }  // namespace zipkit

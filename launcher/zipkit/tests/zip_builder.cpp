@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace ziptest {
@@ -72,7 +73,7 @@ std::string Noise(size_t len, uint32_t seed) {
 
 std::string Build(const std::vector<Entry>& entries, const Layout& layout) {
   std::string out = layout.prefix;
-  std::string central;
+  std::vector<std::string> centrals;
   const uint64_t base = layout.prefix.size();
   for (const Entry& e : entries) {
     std::string body = e.method == 8 ? Deflate(e.data) : e.data;
@@ -129,6 +130,7 @@ std::string Build(const std::vector<Entry>& entries, const Layout& layout) {
       Put64(&extra, csize);
       Put64(&extra, offset);
     }
+    std::string central;
     Put32(&central, 0x02014b50);
     Put16(&central, e.made_by);
     Put16(&central, version);
@@ -147,10 +149,14 @@ std::string Build(const std::vector<Entry>& entries, const Layout& layout) {
     Put32(&central, e.external);
     Put32(&central, e.zip64 ? 0xFFFFFFFFu : static_cast<uint32_t>(offset));
     central += e.name + extra;
+    for (int copy = 0; copy < e.central_copies; ++copy) centrals.push_back(central);
   }
+  if (layout.central_reversed) std::reverse(centrals.begin(), centrals.end());
+  std::string central;
+  for (const std::string& c : centrals) central += c;
   const uint64_t dir_offset = out.size() - base;
   out += central;
-  const uint64_t count = entries.size();
+  const uint64_t count = centrals.size() + static_cast<uint64_t>(layout.claimed_extra);
   if (layout.zip64_end) {
     const uint64_t record = out.size() - base;
     Put32(&out, 0x06064b50);
@@ -177,6 +183,79 @@ std::string Build(const std::vector<Entry>& entries, const Layout& layout) {
   Put32(&out, layout.zip64_end ? 0xFFFFFFFFu : static_cast<uint32_t>(dir_offset));
   Put16(&out, static_cast<uint32_t>(layout.comment.size()));
   out += layout.comment;
+  return out;
+}
+
+}  // namespace ziptest
+
+namespace ziptest {
+
+std::string QuotedMembers(const Entry& first, int count, const std::string& kernel) {
+  // Built from the end: each member's data are all that follows its header.
+  auto local = [](const std::string& name, const std::string& data) {
+    const uint32_t crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    std::string h;
+    Put32(&h, 0x04034b50);
+    Put16(&h, 20);
+    Put16(&h, 0x0800);
+    Put16(&h, 0);
+    Put16(&h, 0x6000);
+    Put16(&h, 0x5A21);
+    Put32(&h, crc);
+    Put32(&h, static_cast<uint32_t>(data.size()));
+    Put32(&h, static_cast<uint32_t>(data.size()));
+    Put16(&h, static_cast<uint32_t>(name.size()));
+    Put16(&h, 0);
+    return h + name;
+  };
+  struct Quoted {
+    std::string name, header, data;
+  };
+  std::vector<Quoted> members(static_cast<size_t>(count));
+  std::string tail = kernel;
+  for (int i = count - 1; i >= 0; --i) {
+    Quoted& q = members[static_cast<size_t>(i)];
+    q.name = "q" + std::to_string(i);
+    q.data = tail;
+    q.header = local(q.name, q.data);
+    tail = q.header + tail;
+  }
+  std::string out = local(first.name, first.data) + first.data;
+  std::vector<std::pair<const std::string*, const std::string*>> named = {{&first.name, &first.data}};
+  std::vector<uint64_t> offsets = {0};
+  uint64_t at = out.size();
+  for (const Quoted& q : members) {
+    named.push_back({&q.name, &q.data});
+    offsets.push_back(at);
+    at += q.header.size();
+  }
+  out += tail;
+  std::string central;
+  for (size_t i = 0; i < named.size(); ++i) {
+    const std::string& name = *named[i].first;
+    const std::string& data = *named[i].second;
+    const std::string h = local(name, data);
+    Put32(&central, 0x02014b50);
+    Put16(&central, 0x0314);
+    central += h.substr(4, 26);         // version needed .. extra length
+    Put16(&central, 0);                 // comment
+    Put16(&central, 0);                 // disk
+    Put16(&central, 0);                 // internal attributes
+    Put32(&central, 0100644u << 16);
+    Put32(&central, static_cast<uint32_t>(offsets[i]));
+    central += name;
+  }
+  const uint64_t dir_offset = out.size();
+  out += central;
+  Put32(&out, 0x06054b50);
+  Put16(&out, 0);
+  Put16(&out, 0);
+  Put16(&out, static_cast<uint32_t>(named.size()));
+  Put16(&out, static_cast<uint32_t>(named.size()));
+  Put32(&out, static_cast<uint32_t>(central.size()));
+  Put32(&out, static_cast<uint32_t>(dir_offset));
+  Put16(&out, 0);
   return out;
 }
 

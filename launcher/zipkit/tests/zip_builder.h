@@ -19,6 +19,7 @@ struct Entry {
   uint32_t crc_xor = 0;           // stored CRC-32 differs from the data's
   int64_t size_delta = 0;         // stored uncompressed size differs by this much
   bool corrupt_data = false;      // compressed bytes damaged after compression
+  int central_copies = 1;         // directory entries that name this local header
 };
 
 Entry File(const std::string& name, const std::string& data, uint16_t method = 8);
@@ -29,9 +30,17 @@ struct Layout {
   bool zip64_end = false;         // ZIP64 end record and locator
   std::string comment;
   std::string prefix;             // bytes in front of the archive (a program stub)
+  bool central_reversed = false;  // directory entries in the reverse order of the members
+  int claimed_extra = 0;          // the end record counts this many entries more
 };
 
 std::string Build(const std::vector<Entry>& entries, const Layout& layout = {});
+
+// Stored member `first` (an ordinary one), then `count` stored members of
+// which each one's data are the local headers and data of all the members
+// after it, ending in `kernel`: every member's data quote the next one's
+// header, so each byte is written many times over.
+std::string QuotedMembers(const Entry& first, int count, const std::string& kernel);
 
 // Bytes that compress poorly and differ per seed.
 std::string Noise(size_t len, uint32_t seed);

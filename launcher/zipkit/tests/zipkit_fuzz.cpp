@@ -1,8 +1,12 @@
 // Fuzz target: arbitrary bytes as an archive, listed, extracted into a
 // scratch folder and read member by member into memory. The file layer
-// aborts if the kit ever asks to write outside the scratch folder.
+// aborts if the kit ever asks to write outside the destination or to write
+// a name that Windows reads as a device; a folder of the destination is a
+// symbolic link to a folder beside it, which must stay empty.
+#include <dirent.h>
 #include <ftw.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,39 +19,71 @@ namespace {
 
 std::string g_root;
 
+// Said the other way round from the kit: the part in capitals, cut at its
+// first dot, without the blanks and dots that Windows drops.
+bool NamesDevice(std::string part) {
+  for (char& c : part) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  part = part.substr(0, part.find('.'));
+  part.erase(part.find_last_not_of(' ') + 1);
+  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (part == device) return true;
+  }
+  return part.size() == 4 && (part.compare(0, 3, "COM") == 0 || part.compare(0, 3, "LPT") == 0) &&
+         part[3] >= '1' && part[3] <= '9';
+}
+
 class Confined : public zipkit::FileSystem {
  public:
-  char Separator() const override { return real_.Separator(); }
+  char Separator() const override { return real_->Separator(); }
   std::unique_ptr<zipkit::InputFile> OpenInput(const char* path, zipkit::IoStatus* s) override {
-    return real_.OpenInput(path, s);
+    return real_->OpenInput(path, s);
   }
-  std::unique_ptr<zipkit::OutputFile> CreateOutput(const char* path, bool replace, zipkit::IoStatus* s) override {
-    Check(path);
-    return real_.CreateOutput(path, replace, s);
+  std::unique_ptr<zipkit::OutputFile> CreateOutput(const char* path, size_t floor, bool replace,
+                                                   zipkit::IoStatus* s) override {
+    Check(path, floor);
+    return real_->CreateOutput(path, floor, replace, s);
   }
-  zipkit::IoStatus MakeDirectory(const char* path) override {
-    Check(path);
-    return real_.MakeDirectory(path);
+  zipkit::IoStatus MakeDirectory(const char* path, size_t floor) override {
+    if (std::string(path) != g_root + "/dest") Check(path, floor);
+    return real_->MakeDirectory(path, floor);
   }
-  void Remove(const char* path) override {
-    Check(path);
-    real_.Remove(path);
+  void Remove(const char* path, size_t floor) override {
+    Check(path, floor);
+    real_->Remove(path, floor);
   }
 
  private:
-  static void Check(const char* path) {
+  static void Check(const char* path, size_t floor) {
     const std::string p = path;
-    const std::string dest = g_root + "/dest";
-    const bool inside = p == dest || (p.compare(0, dest.size() + 1, dest + "/") == 0 &&
-                                      p.find("/../") == std::string::npos && p.find("/./") == std::string::npos &&
-                                      p.compare(p.size() >= 3 ? p.size() - 3 : 0, 3, "/..") != 0);
-    if (!inside) {
-      fprintf(stderr, "write outside the destination: %s\n", path);
+    const std::string dest = g_root + "/dest/";
+    const bool inside = p.compare(0, dest.size(), dest) == 0 && p.size() > dest.size() &&
+                        p.find("/../") == std::string::npos && p.find("/./") == std::string::npos &&
+                        p.compare(p.size() >= 3 ? p.size() - 3 : 0, 3, "/..") != 0;
+    if (!inside || floor != dest.size()) {
+      fprintf(stderr, "write outside the destination: %s (floor %zu)\n", path, floor);
       abort();
     }
+    for (size_t at = dest.size(); at <= p.size();) {
+      size_t end = p.find('/', at);
+      if (end == std::string::npos) end = p.size();
+      if (NamesDevice(p.substr(at, end - at))) {
+        fprintf(stderr, "device name written: %s\n", path);
+        abort();
+      }
+      at = end + 1;
+    }
   }
-  zipkit::FileSystem& real_ = zipkit::PlatformFileSystem();
+  std::unique_ptr<zipkit::FileSystem> real_ = zipkit::NewPlatformFileSystem();
 };
+
+bool IsEmptyFolder(const std::string& path) {
+  DIR* d = opendir(path.c_str());
+  if (!d) return false;
+  int entries = 0;
+  while (dirent* e = readdir(d)) entries += strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0;
+  closedir(d);
+  return entries == 0;
+}
 
 uint32_t Print(const char*, uint32_t len) { return len; }
 int Replace(const char*) { return 1; }
@@ -63,7 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!mkdtemp(tmpl)) abort();
     g_root = tmpl;
     atexit(RemoveRoot);
+    if (mkdir((g_root + "/outside").c_str(), 0755) != 0) abort();
   }
+  const std::string dest = g_root + "/dest";
+  if (mkdir(dest.c_str(), 0755) != 0 || symlink("../outside", (dest + "/linked").c_str()) != 0) abort();
   const std::string archive = g_root + "/in.zip";
   FILE* f = fopen(archive.c_str(), "wb");
   if (!f) abort();
@@ -77,7 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cb.service = Service;
   ZipKitOptions options = {};
   options.archive = archive.c_str();
-  const std::string dest = g_root + "/dest";
   options.dest_dir = dest.c_str();
   options.dir_mode = 1;
   options.overwrite = 1;
@@ -93,6 +131,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (buffer.data) {
       abort();
     }
+  }
+  if (!IsEmptyFolder(g_root + "/outside")) {
+    fprintf(stderr, "written through the link in the destination\n");
+    abort();
   }
   nftw(dest.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
   return 0;

@@ -162,6 +162,16 @@ TEST_F(Kit, ExtractsEveryLayoutCommonToolsWrite) {
        {File("x.txt", "x")},
        {false, "a comment with PK\x05\x06 inside", std::string(1000, 'M')},
        {{"x.txt", "x"}}},
+      {"members of folders in turn",
+       {File("a/1", "1"), File("b/2", "2"), File("a/3", "3"), File("a/b/4", "4"), File("c/5", "5"),
+        File("a/b/6", "6"), File("7", "7")},
+       {},
+       {{"a/", "<dir>"}, {"b/", "<dir>"}, {"c/", "<dir>"}, {"a/b/", "<dir>"}, {"a/1", "1"}, {"b/2", "2"},
+        {"a/3", "3"}, {"a/b/4", "4"}, {"c/5", "5"}, {"a/b/6", "6"}, {"7", "7"}}},
+      {"directory in another order than the members",
+       {File("one", Noise(3000, 8)), File("two", "2", 0), File("three", std::string(4000, '3'))},
+       {false, "", "stub", true},
+       {{"one", Noise(3000, 8)}, {"two", "2"}, {"three", std::string(4000, '3')}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -276,6 +286,28 @@ TEST_F(Kit, HostileNamesStayInsideTheDestination) {
       {"dir/C:/x.txt", ""},
       {"../..", ""},
       {std::string("nul\0byte.txt", 12), ""},
+      // Windows device names, in any folder, case and extension.
+      {"NUL", ""},
+      {"nul.txt", ""},
+      {"bin/Nul.log", ""},
+      {"nul.", ""},
+      {"nul .txt", ""},
+      {"Nul. . ", ""},
+      {"AUX", ""},
+      {"lib/aux.txt", ""},
+      {"con", ""},
+      {"PRN.tar.gz", ""},
+      {"COM1", ""},
+      {"logs/com1.log", ""},
+      {"com9", ""},
+      {"LPT1", ""},
+      {"doc/lpt9.txt", ""},
+      {"CONIN$", ""},
+      {"conout$.log", ""},
+      {"nul/inside.txt", ""},
+      {"a/COM3/b.txt", ""},
+      {"com\xb9", ""},
+      {"LPT\xc2\xb2.txt", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -377,6 +409,8 @@ TEST_F(Kit, MissingBrokenAndTruncatedArchives) {
   dir_past_end[dir_past_end.size() - 6] = '\x7F';  // directory offset far past its place
   std::string split = good;
   split[split.size() - 18] = 1;  // the end record's disk number: one part of several
+  std::string bad_entry = good;
+  bad_entry[good.rfind(std::string("PK\x01\x02", 4)) + 3] = 9;
   struct Case {
     const char* what;
     std::string bytes;  // "" = no file
@@ -391,6 +425,8 @@ TEST_F(Kit, MissingBrokenAndTruncatedArchives) {
        kZipEndOfFile},
       {"directory offset past the end", dir_past_end, kZipEndOfFile},
       {"a part of a split archive", split, kZipSevere},
+      {"end record counts an entry more", Build({File("a", "a")}, {false, "", "", false, 1}), kZipSevere},
+      {"directory entry with a bad signature", bad_entry, kZipSevere},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -402,17 +438,135 @@ TEST_F(Kit, MissingBrokenAndTruncatedArchives) {
   }
 }
 
-TEST_F(Kit, TruncatedMemberDataStopsAfterEarlierMembers) {
+TEST_F(Kit, MemberDataReachingIntoTheDirectoryAreDamaged) {
   // The directory survives, the second member's data do not: the archive is
-  // rebuilt with the second member's bytes cut short under its directory.
+  // rebuilt with the second member's bytes cut short under its directory,
+  // which then claims bytes of the directory for that member.
   std::string bytes = Build({File("a.txt", "first"), File("b.bin", Noise(90000, 5), 0)});
   const size_t central = bytes.find(std::string("PK\x01\x02", 4));
   std::string cut = bytes.substr(0, 200) + bytes.substr(central);
   // Point the directory at its new place.
   const uint32_t offset = 200;
   for (int i = 0; i < 4; ++i) cut[cut.size() - 6 + i] = static_cast<char>(offset >> (8 * i));
-  EXPECT_EQ(kZipEndOfFile, Extract(Archive(cut)));
+  EXPECT_EQ(kZipArchiveError, Extract(Archive(cut)));
   EXPECT_EQ((std::set<std::string>{"a.txt"}), Tree(Dest()));
+  EXPECT_NE(std::string::npos, calls.printed.find("b.bin: overlaps")) << calls.printed;
+}
+
+// Archives whose members share bytes: each shape is damaged (2) and only the
+// members that share nothing are written.
+TEST_F(Kit, OverlappingMembersAreDamaged) {
+  const Entry ok = File("ok.txt", "plain");
+  Entry twice = File("twice.txt", "one local header, two directory entries");
+  twice.central_copies = 2;
+  Entry fifty = File("zeros.bin", std::string(1 << 20, '\0'));
+  fifty.central_copies = 50;
+  // The first member's local header claims 40 extra bytes, which reach into
+  // the next member's header; the directory alone cannot show it.
+  std::string long_header = Build({File("long.txt", "x", 0), ok});
+  long_header[28] = 40;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::set<std::string> tree;
+    size_t damaged;  // members reported as overlapping
+  } cases[] = {
+      {"two directory entries on one local header", Build({ok, twice}), {"ok.txt"}, 2},
+      {"a deflated member named by 50 directory entries", Build({ok, fifty}), {"ok.txt"}, 50},
+      {"members whose data quote the next member's header", ziptest::QuotedMembers(ok, 20, Noise(5000, 3)),
+       {"ok.txt"}, 20},
+      {"a local header longer than the room before the next member", long_header, {"ok.txt"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    EXPECT_EQ(kZipArchiveError, Extract(Archive(c.bytes))) << calls.printed;
+    EXPECT_EQ(c.tree, Tree(Dest()));
+    std::string data;
+    EXPECT_TRUE(ziptest::ReadFile(Dest() + "/ok.txt", &data));
+    EXPECT_EQ("plain", data);
+    size_t reported = 0;
+    for (size_t at = calls.printed.find("overlaps"); at != std::string::npos; at = calls.printed.find("overlaps", at + 1)) {
+      ++reported;
+    }
+    EXPECT_EQ(c.damaged, reported) << calls.printed;
+    ZipKitCallbacks cb = AllCallbacks();
+    ZipKitBuffer buffer = {};
+    const std::string archive = dir->Path("a.zip");
+    EXPECT_EQ(1, ZipKitMemberToMemory(archive.c_str(), "ok.txt", &cb, &buffer));
+    free(buffer.data);
+    for (const char* member : {"twice.txt", "zeros.bin", "q0", "q19", "long.txt"}) {
+      EXPECT_EQ(0, ZipKitMemberToMemory(archive.c_str(), member, &cb, &buffer)) << member;
+    }
+  }
+  // The same members without the sharing extract cleanly.
+  Fresh();
+  twice.central_copies = 1;
+  fifty.central_copies = 1;
+  EXPECT_EQ(kZipOk, Extract(Archive(Build({ok, twice, fifty})))) << calls.printed;
+  EXPECT_EQ((std::set<std::string>{"ok.txt", "twice.txt", "zeros.bin"}), Tree(Dest()));
+}
+
+// An end record that counts more entries than the directory holds: the
+// members before the damage are extracted, then the call ends with 3.
+TEST_F(Kit, DirectoryWithFewerEntriesThanClaimed) {
+  const std::string archive =
+      Archive(Build({File("a.txt", "a"), File("b/c.txt", "c")}, {false, "", "", false, 1}));
+  EXPECT_EQ(kZipSevere, Extract(archive));
+  EXPECT_EQ((std::set<std::string>{"a.txt", "b/", "b/c.txt"}), Tree(Dest()));
+  EXPECT_EQ(2u, calls.serviced.size());
+  EXPECT_NE(std::string::npos, calls.printed.find("damaged central directory")) << calls.printed;
+}
+
+// A folder or file of the destination that is a symbolic link is never
+// written through; the rest of the archive is extracted.
+TEST_F(Kit, LinksInTheDestinationAreNotFollowed) {
+  const std::string outside = dir->Path("outside");
+  ASSERT_EQ(0, mkdir(outside.c_str(), 0755));
+  ziptest::WriteFile(outside + "/target.txt", "kept");
+  struct Case {
+    const char* what;
+    std::string link;  // below the destination, pointing at `outside` or its file
+    bool to_file;
+    std::vector<Entry> entries;
+    std::set<std::string> tree;  // of the destination, the link included
+  } cases[] = {
+      {"folder link", "linked", false, {File("linked/x.txt", "x"), File("ok.txt", "ok")}, {"linked", "ok.txt"}},
+      {"folder link, new folder below it", "linked", false, {File("linked/new/x.txt", "x")}, {"linked"}},
+      {"folder link as a directory entry", "linked", false, {Dir("linked/"), Dir("linked/sub/")}, {"linked"}},
+      {"folder link deeper down", "a/b", false, {File("a/b/x.txt", "x"), File("a/y.txt", "y")},
+       {"a/", "a/b", "a/y.txt"}},
+      {"file link", "target.txt", true, {File("target.txt", "replaced"), File("ok.txt", "ok")}, {"target.txt", "ok.txt"}},
+  };
+  for (const Case& c : cases) {
+    for (int overwrite : {1, -1}) {
+      SCOPED_TRACE(testing::Message() << c.what << (overwrite == 1 ? ", overwrite" : ", keep"));
+      ziptest::RemoveTree(Dest());
+      calls = Calls{};
+      const std::string link = Dest() + "/" + c.link;
+      ASSERT_EQ(0, system(("mkdir -p \"$(dirname '" + link + "')\"").c_str()));
+      ASSERT_EQ(0, symlink(c.to_file ? (outside + "/target.txt").c_str() : outside.c_str(), link.c_str()));
+      ZipKitOptions options = {};
+      options.overwrite = overwrite;
+      EXPECT_EQ(kZipWarning, Extract(Archive(Build(c.entries)), options)) << calls.printed;
+      EXPECT_NE(std::string::npos, calls.printed.find("link in the destination")) << calls.printed;
+      EXPECT_EQ(c.tree, Tree(Dest()));
+      EXPECT_EQ((std::set<std::string>{"target.txt"}), Tree(outside));
+      std::string data;
+      EXPECT_TRUE(ziptest::ReadFile(outside + "/target.txt", &data));
+      EXPECT_EQ("kept", data);
+    }
+  }
+  // The destination itself is the caller's: a link there is followed, and
+  // folders and files that the kit made are written into again.
+  ziptest::RemoveTree(Dest());
+  ASSERT_EQ(0, symlink(outside.c_str(), Dest().c_str()));
+  const std::string archive = Archive(Build({File("d/e/f.txt", "f"), File("d/g.txt", "g")}));
+  for (int run = 0; run < 2; ++run) {
+    calls = Calls{};
+    EXPECT_EQ(kZipOk, Extract(archive)) << calls.printed;
+  }
+  EXPECT_EQ((std::set<std::string>{"target.txt", "d/", "d/e/", "d/e/f.txt", "d/g.txt"}), Tree(outside));
 }
 
 TEST_F(Kit, NoArchiveNameAndIncompleteCallbacks) {
@@ -450,17 +604,18 @@ TEST_F(Kit, StopFromTheServiceEndsTheCallAndKeepsWhatWasWritten) {
 class FullDisk : public zipkit::FileSystem {
  public:
   FullDisk(size_t room, zipkit::IoStatus failure) : room_(room), failure_(failure) {}
-  char Separator() const override { return real_.Separator(); }
+  char Separator() const override { return real_->Separator(); }
   std::unique_ptr<zipkit::InputFile> OpenInput(const char* path, zipkit::IoStatus* s) override {
-    return real_.OpenInput(path, s);
+    return real_->OpenInput(path, s);
   }
-  std::unique_ptr<zipkit::OutputFile> CreateOutput(const char* path, bool replace, zipkit::IoStatus* s) override {
-    auto inner = real_.CreateOutput(path, replace, s);
+  std::unique_ptr<zipkit::OutputFile> CreateOutput(const char* path, size_t floor, bool replace,
+                                                   zipkit::IoStatus* s) override {
+    auto inner = real_->CreateOutput(path, floor, replace, s);
     if (!inner) return nullptr;
     return std::unique_ptr<zipkit::OutputFile>(new Limited(std::move(inner), &room_, failure_));
   }
-  zipkit::IoStatus MakeDirectory(const char* path) override { return real_.MakeDirectory(path); }
-  void Remove(const char* path) override { real_.Remove(path); }
+  zipkit::IoStatus MakeDirectory(const char* path, size_t floor) override { return real_->MakeDirectory(path, floor); }
+  void Remove(const char* path, size_t floor) override { real_->Remove(path, floor); }
 
  private:
   class Limited : public zipkit::OutputFile {
@@ -479,7 +634,7 @@ class FullDisk : public zipkit::FileSystem {
     size_t* room_;
     zipkit::IoStatus failure_;
   };
-  zipkit::FileSystem& real_ = zipkit::PlatformFileSystem();
+  std::unique_ptr<zipkit::FileSystem> real_ = zipkit::NewPlatformFileSystem();
   size_t room_;
   zipkit::IoStatus failure_;
 };
@@ -574,6 +729,17 @@ TEST(SanitizeMemberName, JunkedAndKeptPaths) {
       {"a/b:c/d", false, zipkit::NameVerdict::kUnsafe, ""},
       {"...", true, zipkit::NameVerdict::kSafe, "..."},
       {"..a/b..", true, zipkit::NameVerdict::kSafe, "..a/b.."},
+      // Names that only look like devices.
+      {"console/nul_/com10/lpt/comx", true, zipkit::NameVerdict::kSafe, "console/nul_/com10/lpt/comx"},
+      {"aux2.txt", true, zipkit::NameVerdict::kSafe, "aux2.txt"},
+      {".nul", true, zipkit::NameVerdict::kSafe, ".nul"},
+      {"x.nul", true, zipkit::NameVerdict::kSafe, "x.nul"},
+      {" nul", true, zipkit::NameVerdict::kSafe, " nul"},
+      {"conin", true, zipkit::NameVerdict::kSafe, "conin"},
+      {"com\xc2\xb4", true, zipkit::NameVerdict::kSafe, "com\xc2\xb4"},
+      // A device anywhere in the name is unsafe, even in a part that goes.
+      {"nul/a.txt", false, zipkit::NameVerdict::kUnsafe, ""},
+      {"a/com2.txt", false, zipkit::NameVerdict::kUnsafe, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
