@@ -2,7 +2,8 @@
 // resources, dialog 131 and the "ZIP" archives): one job end to end with the
 // dialog and the worker, the resource writer and the manifest read.
 // Cases named Asked.* wait for the stop question and run beside the box
-// clicker (see run_with_clicker.sh).
+// clicker (see run_with_clicker.sh); Devices.* runs with COM1 and LPT1 of the
+// prefix pointed at files (see run_with_devices.sh).
 #include <windows.h>
 #include <commctrl.h>
 
@@ -17,6 +18,7 @@
 #include "resource.h"
 #include "unzip_job.h"
 #include "zip_builder.h"
+#include "zipkit_fs_win32.h"
 
 namespace {
 
@@ -444,6 +446,19 @@ namespace {
 uint32_t Quiet(const char*, uint32_t len) { return len; }
 int Yes(const char*) { return 1; }
 
+// The kit's extraction call into `dest`, paths kept, files replaced.
+int ExtractWithKit(const std::string& zip, const std::string& dest) {
+  ZipKitOptions options = {};
+  options.archive = zip.c_str();
+  options.dest_dir = dest.c_str();
+  options.dir_mode = 1;
+  options.overwrite = 1;
+  ZipKitCallbacks cb = {};
+  cb.print = Quiet;
+  cb.replace = Yes;
+  return ZipKitProcessArchive(0, nullptr, 0, nullptr, &options, &cb);
+}
+
 // The kit through the Win32 file layer: names that Windows reads as roots or
 // climbs land below the destination, and nothing is written beside it.
 TEST_F(WineJob, HostileNamesStayBelowTheDestination) {
@@ -466,15 +481,7 @@ TEST_F(WineJob, HostileNamesStayBelowTheDestination) {
     RemoveTree(dest);
     const std::string zip = work + "\\hostile.zip";
     WriteAll(zip, Build({File(c.name, "payload")}));
-    ZipKitOptions options = {};
-    options.archive = zip.c_str();
-    options.dest_dir = dest.c_str();
-    options.dir_mode = 1;
-    options.overwrite = 1;
-    ZipKitCallbacks cb = {};
-    cb.print = Quiet;
-    cb.replace = Yes;
-    const int code = ZipKitProcessArchive(0, nullptr, 0, nullptr, &options, &cb);
+    const int code = ExtractWithKit(zip, dest);
     if (c.lands.empty()) {
       EXPECT_EQ(kZipWarning, code);
       EXPECT_EQ(0u, CountFiles(dest));
@@ -487,6 +494,156 @@ TEST_F(WineJob, HostileNamesStayBelowTheDestination) {
     EXPECT_EQ(1u + CountFiles(dest), CountFiles(work));
   }
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((drive_root + "outside").c_str()));
+}
+
+// Members that share bytes, and a directory short of its claimed entries,
+// through the Win32 file layer: only the sound members before any damage
+// are written.
+TEST_F(WineJob, OverlapsAndAShortDirectory) {
+  struct Case {
+    std::string what;
+    std::string bytes;
+    int code;
+    size_t files;  // ok.txt, and b\c.txt for the short directory
+  };
+  std::vector<Case> cases;
+  for (const ziptest::SharedBytes& shared : ziptest::SharedBytesArchives()) {
+    cases.push_back({shared.what, shared.bytes, kZipArchiveError, 1});
+  }
+  cases.push_back({"an entry fewer than the end record counts",
+                   Build({File("ok.txt", "plain"), File("b/c.txt", "c")}, {false, "", "", false, 1}), kZipSevere, 2});
+  const std::string dest = work + "\\dest";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RemoveTree(dest);
+    const std::string zip = work + "\\shared.zip";
+    WriteAll(zip, c.bytes);
+    EXPECT_EQ(c.code, ExtractWithKit(zip, dest));
+    EXPECT_EQ("plain", ReadAll(dest + "\\ok.txt"));
+    EXPECT_EQ(c.files, CountFiles(dest));
+  }
+}
+
+// Wine makes no reparse points: the layer's attribute query is answered by
+// a fake that marks chosen parts of the destination as reparse points, the
+// way Windows shows a junction or a symbolic link.
+std::vector<std::string> g_reparse_points;  // full paths
+std::vector<DWORD> g_create_flags;          // of each file the kit made in the destination
+std::string g_fake_dest;
+
+DWORD WINAPI AttributesWithReparsePoints(LPCSTR path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return attributes;  // last error as GetFileAttributesA left it
+  for (const std::string& point : g_reparse_points) {
+    if (lstrcmpiA(point.c_str(), path) == 0) return attributes | FILE_ATTRIBUTE_REPARSE_POINT;
+  }
+  return attributes;
+}
+
+HANDLE WINAPI RecordingCreateFile(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                  DWORD disposition, DWORD flags, HANDLE templ) {
+  if (std::string(path).compare(0, g_fake_dest.size(), g_fake_dest) == 0) g_create_flags.push_back(flags);
+  return CreateFileA(path, access, share, security, disposition, flags, templ);
+}
+
+class ReparsePoints : public WineJob {
+ protected:
+  void SetUp() override {
+    WineJob::SetUp();
+    saved = zipkit::g_Win32FileApi;
+    zipkit::g_Win32FileApi.get_file_attributes = AttributesWithReparsePoints;
+    zipkit::g_Win32FileApi.create_file = RecordingCreateFile;
+    g_reparse_points.clear();
+    g_create_flags.clear();
+  }
+  void TearDown() override {
+    zipkit::g_Win32FileApi = saved;
+    WineJob::TearDown();
+  }
+  zipkit::Win32FileApi saved = {};
+};
+
+TEST_F(ReparsePoints, AreNotWrittenThrough) {
+  const std::string dest = work + "\\dest";
+  g_fake_dest = dest + "\\";
+  const std::string zip = work + "\\links.zip";
+  WriteAll(zip, Build({File("linked/x.txt", "x"), File("linked/new/y.txt", "y"), Dir("linked/sub/"),
+                       File("a/deep/z.txt", "z"), File("old.txt", "new"), File("ok/ok.txt", "ok")}));
+  struct Case {
+    const char* what;
+    std::vector<std::string> points;  // below dest
+    int code;
+    std::vector<std::string> written;  // below dest
+  } cases[] = {
+      {"no reparse point", {}, kZipOk,
+       {"linked\\x.txt", "linked\\new\\y.txt", "a\\deep\\z.txt", "old.txt", "ok\\ok.txt"}},
+      {"a folder, a folder deeper down and a file", {"linked", "a\\deep", "old.txt"}, kZipWarning, {"ok\\ok.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RemoveTree(dest);
+    for (const char* folder : {"", "\\linked", "\\a", "\\a\\deep"}) CreateDirectoryA((dest + folder).c_str(), nullptr);
+    WriteAll(dest + "\\old.txt", "old");
+    g_reparse_points.clear();
+    for (const std::string& point : c.points) g_reparse_points.push_back(dest + "\\" + point);
+    g_create_flags.clear();
+    EXPECT_EQ(c.code, ExtractWithKit(zip, dest));
+    EXPECT_EQ(c.written.size() + (c.points.empty() ? 0 : 1), CountFiles(dest)) << "old.txt stays";
+    for (const std::string& rel : c.written) EXPECT_FALSE(ReadAll(dest + "\\" + rel).empty()) << rel;
+    if (!c.points.empty()) {
+      EXPECT_EQ("old", ReadAll(dest + "\\old.txt"));
+      EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((dest + "\\linked\\sub").c_str()));
+      EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((dest + "\\linked\\new").c_str()));
+    }
+    // Every file is opened so that a link put in its place is not followed
+    // (a file whose folder is missing is tried again once it is made).
+    EXPECT_GE(g_create_flags.size(), c.written.size());
+    for (DWORD flags : g_create_flags) EXPECT_TRUE(flags & FILE_FLAG_OPEN_REPARSE_POINT) << std::hex << flags;
+  }
+}
+
+// COM1 and LPT1 of the prefix are files of the test (run_with_devices.sh);
+// a name that Windows reads as a device must reach neither, in any form.
+std::string WindowsPathOf(const char* variable) {
+  const char* unix_path = getenv(variable);
+  if (!unix_path) return "";
+  std::string path = std::string("Z:") + unix_path;
+  for (char& ch : path) ch = ch == '/' ? '\\' : ch;
+  return path;
+}
+
+class Devices : public WineJob {};
+
+TEST_F(Devices, NamesAreRefusedAndNothingReachesADevice) {
+  const std::string com1 = WindowsPathOf("ZIPKIT_TEST_COM1"), lpt1 = WindowsPathOf("ZIPKIT_TEST_LPT1");
+  ASSERT_FALSE(com1.empty() || lpt1.empty()) << "run through run_with_devices.sh";
+  const std::string dest = work + "\\dest";
+  ASSERT_TRUE(CreateDirectoryA(dest.c_str(), nullptr));
+  // The redirection works: a device name in a folder reaches the device.
+  for (const std::string& device : {std::string("COM1"), std::string("lpt1.txt")}) {
+    HANDLE h = CreateFileA((dest + "\\" + device).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h) << device;
+    DWORD n = 0;
+    WriteFile(h, "probe", 5, &n, nullptr);
+    CloseHandle(h);
+  }
+  EXPECT_EQ("probe", ReadAll(com1));
+  EXPECT_EQ("probe", ReadAll(lpt1));
+  WriteAll(com1, "");
+  WriteAll(lpt1, "");
+  const char* names[] = {"NUL",     "nul.txt",  "bin/Nul.log", "nul.",       "AUX",       "lib/aux.txt",
+                         "COM1",    "logs/com1.log", "com1 .log", "Com1. . ", "CON",       "PRN",
+                         "prn.txt", "LPT1",     "lpt1.log",    "LPT9",       "CONIN$",    "conout$.txt"};
+  const std::string zip = work + "\\devices.zip";
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    WriteAll(zip, Build({File(name, "to a device"), File("ok.txt", "ok")}));
+    EXPECT_EQ(kZipWarning, ExtractWithKit(zip, dest));
+    EXPECT_EQ("ok", ReadAll(dest + "\\ok.txt"));
+    EXPECT_EQ(1u, CountFiles(dest));
+    EXPECT_EQ("", ReadAll(com1));
+    EXPECT_EQ("", ReadAll(lpt1));
+  }
 }
 
 }  // namespace

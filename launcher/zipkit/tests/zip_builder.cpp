@@ -259,4 +259,21 @@ std::string QuotedMembers(const Entry& first, int count, const std::string& kern
   return out;
 }
 
+std::vector<SharedBytes> SharedBytesArchives() {
+  const Entry ok = File("ok.txt", "plain");
+  Entry twice = File("twice.txt", "one local header, two directory entries");
+  twice.central_copies = 2;
+  Entry fifty = File("zeros.bin", std::string(1 << 20, '\0'));
+  fifty.central_copies = 50;
+  std::string long_header = Build({File("long.txt", "x", 0), ok});
+  long_header[28] = 40;  // the first local header's extra length
+  return {
+      {"two directory entries on one local header", Build({ok, twice}), 2, {"twice.txt"}},
+      {"a deflated member named by 50 directory entries", Build({ok, fifty}), 50, {"zeros.bin"}},
+      {"members whose data quote the next member's header", QuotedMembers(ok, 20, Noise(5000, 3)), 20,
+       {"q0", "q19"}},
+      {"a local header longer than the room before the next member", long_header, 1, {"long.txt"}},
+  };
+}
+
 }  // namespace ziptest

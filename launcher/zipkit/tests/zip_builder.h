@@ -42,6 +42,19 @@ std::string Build(const std::vector<Entry>& entries, const Layout& layout = {});
 // header, so each byte is written many times over.
 std::string QuotedMembers(const Entry& first, int count, const std::string& kernel);
 
+// The shapes of archives whose members share bytes, each beside a sound
+// member "ok.txt" that holds "plain": two directory entries on one local
+// header; one deflated member named by 50 entries; 20 members whose data
+// quote the next member's header; a local header longer than the room
+// before the next member (which the directory alone cannot show).
+struct SharedBytes {
+  const char* what;
+  std::string bytes;
+  size_t overlapping;                 // members that share bytes
+  std::vector<std::string> members;   // names of some of them
+};
+std::vector<SharedBytes> SharedBytesArchives();
+
 // Bytes that compress poorly and differ per seed.
 std::string Noise(size_t len, uint32_t seed);
 

@@ -456,32 +456,11 @@ TEST_F(Kit, MemberDataReachingIntoTheDirectoryAreDamaged) {
 // Archives whose members share bytes: each shape is damaged (2) and only the
 // members that share nothing are written.
 TEST_F(Kit, OverlappingMembersAreDamaged) {
-  const Entry ok = File("ok.txt", "plain");
-  Entry twice = File("twice.txt", "one local header, two directory entries");
-  twice.central_copies = 2;
-  Entry fifty = File("zeros.bin", std::string(1 << 20, '\0'));
-  fifty.central_copies = 50;
-  // The first member's local header claims 40 extra bytes, which reach into
-  // the next member's header; the directory alone cannot show it.
-  std::string long_header = Build({File("long.txt", "x", 0), ok});
-  long_header[28] = 40;
-  struct Case {
-    const char* what;
-    std::string bytes;
-    std::set<std::string> tree;
-    size_t damaged;  // members reported as overlapping
-  } cases[] = {
-      {"two directory entries on one local header", Build({ok, twice}), {"ok.txt"}, 2},
-      {"a deflated member named by 50 directory entries", Build({ok, fifty}), {"ok.txt"}, 50},
-      {"members whose data quote the next member's header", ziptest::QuotedMembers(ok, 20, Noise(5000, 3)),
-       {"ok.txt"}, 20},
-      {"a local header longer than the room before the next member", long_header, {"ok.txt"}, 1},
-  };
-  for (const Case& c : cases) {
+  for (const ziptest::SharedBytes& c : ziptest::SharedBytesArchives()) {
     SCOPED_TRACE(c.what);
     Fresh();
     EXPECT_EQ(kZipArchiveError, Extract(Archive(c.bytes))) << calls.printed;
-    EXPECT_EQ(c.tree, Tree(Dest()));
+    EXPECT_EQ((std::set<std::string>{"ok.txt"}), Tree(Dest()));
     std::string data;
     EXPECT_TRUE(ziptest::ReadFile(Dest() + "/ok.txt", &data));
     EXPECT_EQ("plain", data);
@@ -489,21 +468,21 @@ TEST_F(Kit, OverlappingMembersAreDamaged) {
     for (size_t at = calls.printed.find("overlaps"); at != std::string::npos; at = calls.printed.find("overlaps", at + 1)) {
       ++reported;
     }
-    EXPECT_EQ(c.damaged, reported) << calls.printed;
+    EXPECT_EQ(c.overlapping, reported) << calls.printed;
     ZipKitCallbacks cb = AllCallbacks();
     ZipKitBuffer buffer = {};
     const std::string archive = dir->Path("a.zip");
     EXPECT_EQ(1, ZipKitMemberToMemory(archive.c_str(), "ok.txt", &cb, &buffer));
     free(buffer.data);
-    for (const char* member : {"twice.txt", "zeros.bin", "q0", "q19", "long.txt"}) {
-      EXPECT_EQ(0, ZipKitMemberToMemory(archive.c_str(), member, &cb, &buffer)) << member;
+    for (const std::string& member : c.members) {
+      EXPECT_EQ(0, ZipKitMemberToMemory(archive.c_str(), member.c_str(), &cb, &buffer)) << member;
     }
   }
   // The same members without the sharing extract cleanly.
   Fresh();
-  twice.central_copies = 1;
-  fifty.central_copies = 1;
-  EXPECT_EQ(kZipOk, Extract(Archive(Build({ok, twice, fifty})))) << calls.printed;
+  EXPECT_EQ(kZipOk, Extract(Archive(Build({File("ok.txt", "plain"), File("twice.txt", "t"),
+                                           File("zeros.bin", std::string(1 << 20, '\0'))}))))
+      << calls.printed;
   EXPECT_EQ((std::set<std::string>{"ok.txt", "twice.txt", "zeros.bin"}), Tree(Dest()));
 }
 
