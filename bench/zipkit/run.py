@@ -21,9 +21,9 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 SOURCES = ["/usr/lib/jvm/java-17-openjdk-amd64", "/usr/include"]
-TARGET_UNZIP = 0.75
-TARGET_BSDTAR = 1.0
-TARGET_RSS_KB = 32 * 1024
+TARGET_UNZIP = 0.55
+TARGET_BSDTAR = 0.85
+TARGET_RSS_KB = 8 * 1024
 
 
 def run(cmd, work):
