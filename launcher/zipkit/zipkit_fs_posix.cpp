@@ -116,7 +116,7 @@ class PosixFileSystem : public FileSystem {
 
   std::unique_ptr<OutputFile> CreateOutput(const char* path, size_t floor, bool replace,
                                            IoStatus* status) override {
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (replace ? O_TRUNC : O_EXCL);
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL);
     int fd = -1;
     int err = 0;
     if (floor == kFollowAll) {
@@ -126,7 +126,7 @@ class PosixFileSystem : public FileSystem {
       const char* leaf = nullptr;
       const int dir = Parent(path, floor, &leaf, status);
       if (dir == kNoFolder) return nullptr;
-      fd = openat(dir, leaf, flags, 0644);
+      fd = openat(dir, leaf, flags | O_NOFOLLOW, 0644);
       err = errno;
       // O_NOFOLLOW answers ELOOP for a link, O_EXCL answers EEXIST first.
       if (fd < 0 && (err == ELOOP || err == EEXIST) && IsLink(dir, leaf)) err = ELOOP;
