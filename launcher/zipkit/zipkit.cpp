@@ -2,7 +2,9 @@
 // through it, and their sizes and CRC-32 come from it (so data descriptors
 // need no parsing). Archive bytes come through two read windows (directory,
 // member data), output goes out in large chunks straight from inflate's
-// buffer; all buffers are fixed, whatever the archive's size.
+// buffer; all buffers are fixed, whatever the archive's size. Extraction
+// keeps one range (16 bytes) per member, so that no member may use bytes of
+// another.
 #include <zlib.h>
 
 #include <algorithm>
@@ -949,8 +951,8 @@ int MemberToMemory(FileSystem& fs, const char* archive_path, const char* member_
 extern "C" int ZipKitProcessArchive(int include_count, const char* const* include, int exclude_count,
                                     const char* const* exclude, const ZipKitOptions* options,
                                     ZipKitCallbacks* callbacks) {
-  // Names and folder lists are the only allocations that can throw; nothing
-  // is thrown across the C interface.
+  // Names, folder lists and member ranges are the only allocations that can
+  // throw; nothing is thrown across the C interface.
   try {
     std::unique_ptr<zipkit::FileSystem> fs = zipkit::NewPlatformFileSystem();
     if (!fs) return kZipNoMemory;
