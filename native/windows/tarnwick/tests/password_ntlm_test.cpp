@@ -44,6 +44,7 @@ struct Observed {
   std::vector<bool> freed_zeroed;
   INITIALIZE_SECURITY_CONTEXT_FN_A initialize = nullptr;
   ACCEPT_SECURITY_CONTEXT_FN accept = nullptr;
+  std::vector<HMODULE> loaded, freed;
 };
 Observed* seen = nullptr;
 
@@ -87,6 +88,17 @@ FARPROC WINAPI RecordingGetProcAddress(HMODULE module, LPCSTR name) {
     return reinterpret_cast<FARPROC>(&RecordAccept);
   }
   return entry;
+}
+
+HMODULE WINAPI RecordingLoadLibrary(LPCSTR name) {
+  const HMODULE module = ::LoadLibraryA(name);
+  seen->loaded.push_back(module);
+  return module;
+}
+
+BOOL WINAPI RecordingFreeLibrary(HMODULE module) {
+  seen->freed.push_back(module);
+  return ::FreeLibrary(module);
 }
 
 // Looks at each token block as it goes back to the heap.
@@ -155,7 +167,9 @@ TEST(TestaPasswordNtlm, WinesHandshakeRunsFourStepsAndRefusesUnknownCredentials)
   seen = &observed;
   const tarnwick::PasswordCheckApi saved = tarnwick::PasswordCheck();
   tarnwick::PasswordCheck().LogonUserA = &NoLogonServer;
+  tarnwick::PasswordCheck().LoadLibraryA = &RecordingLoadLibrary;
   tarnwick::PasswordCheck().GetProcAddress = &RecordingGetProcAddress;
+  tarnwick::PasswordCheck().FreeLibrary = &RecordingFreeLibrary;
   tarnwick::PasswordCheck().HeapFree = &InspectingHeapFree;
 
   FakeJni jni;
@@ -169,6 +183,11 @@ TEST(TestaPasswordNtlm, WinesHandshakeRunsFourStepsAndRefusesUnknownCredentials)
 
   EXPECT_EQ("1", answer);
   EXPECT_EQ(0, jni.outstanding());
+
+  // The security library is Wine's own, and the call gives it back.
+  ASSERT_EQ(1u, observed.loaded.size());
+  EXPECT_EQ(GetModuleHandleA("secur32.dll"), observed.loaded[0]);
+  EXPECT_EQ(observed.loaded, observed.freed);
 
   // Negotiate, challenge, authenticate, and the server's refusal.
   ASSERT_EQ(4u, observed.steps.size()) << output;
