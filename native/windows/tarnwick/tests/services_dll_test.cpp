@@ -42,6 +42,7 @@ class NativeTest : public ::testing::Test {
     EXPECT_EQ(0, jni_.mismatched_releases());
     EXPECT_EQ(jni_.takes(), jni_.releases());
     EXPECT_FALSE(jni_.called_while_pending());
+    EXPECT_EQ(0, jni_.invalid_answers());
   }
   std::string Answer(jstring answer) {
     EXPECT_EQ(0, jni_.held_when_made(answer));
