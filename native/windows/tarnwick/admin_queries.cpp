@@ -58,9 +58,9 @@ bool NarrowExactly(const WCHAR* wide, char* narrow, int capacity) {
 
 // Walks the normal accounts of the local computer in batches and hands the
 // name of every account of administrator privilege, narrowed exactly
-// through the ANSI code page, to visit; visit answers false to stop. Answers the status
-// of the first failing batch, or NERR_Success. *empty_first tells whether
-// the first batch held no account at all.
+// through the ANSI code page, to visit; visit answers false to stop.
+// Answers the status of the first failing batch, or NERR_Success.
+// *empty_first tells whether the first batch held no account at all.
 template <typename Visit>
 NET_API_STATUS ForEachAdministrator(bool* empty_first, Visit visit) {
   DWORD resume = 0;
