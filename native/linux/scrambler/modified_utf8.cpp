@@ -5,7 +5,7 @@
 namespace modified_utf8 {
 namespace {
 
-enum class Kind { kInvalid, kPlain, kHighSurrogate, kLowSurrogate, kFourByte };
+enum class Kind { kInvalid, kPlain, kFourByte };
 
 struct Sequence {
   std::size_t length;  // bytes taken: the whole character, or the invalid part
@@ -27,8 +27,8 @@ Sequence Next(const unsigned char* p, std::size_t i, std::size_t length) {
   if (lead >= 0xE0 && lead <= 0xEF) {
     const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;  // E0 80..9F would be overlong
     if (!InRange(p, i + 1, length, low, 0xBF)) return {1, Kind::kInvalid};
+    // ED A0..BF are the surrogates, which modified UTF-8 writes as they are.
     if (!InRange(p, i + 2, length, 0x80, 0xBF)) return {2, Kind::kInvalid};
-    if (lead == 0xED && p[i + 1] >= 0xA0) return {3, p[i + 1] < 0xB0 ? Kind::kHighSurrogate : Kind::kLowSurrogate};
     return {3, Kind::kPlain};
   }
   if (lead >= 0xF0 && lead <= 0xF4) {
@@ -42,16 +42,6 @@ Sequence Next(const unsigned char* p, std::size_t i, std::size_t length) {
   return {1, Kind::kInvalid};  // zero, continuation bytes, C1, F5..FF
 }
 
-// A character: one sequence, or a high surrogate with the low one after it.
-std::size_t CharacterLength(const unsigned char* p, std::size_t i, std::size_t length) {
-  const Sequence s = Next(p, i, length);
-  if (s.kind == Kind::kHighSurrogate && i + s.length < length &&
-      Next(p, i + s.length, length).kind == Kind::kLowSurrogate) {
-    return 2 * s.length;
-  }
-  return s.length;
-}
-
 void PutThreeBytes(unsigned code, char* out) {
   out[0] = static_cast<char>(0xE0 | (code >> 12));
   out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
@@ -59,17 +49,6 @@ void PutThreeBytes(unsigned code, char* out) {
 }
 
 }  // namespace
-
-std::size_t WholeCharacterPrefix(const char* text, std::size_t length, std::size_t limit) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  std::size_t kept = 0;
-  while (kept < length) {
-    const std::size_t next = kept + CharacterLength(p, kept, length);
-    if (next > limit) break;
-    kept = next;
-  }
-  return kept;
-}
 
 std::size_t MakeValid(const char* text, std::size_t length, char* out, std::size_t capacity) {
   const auto* p = reinterpret_cast<const unsigned char*>(text);

@@ -14,12 +14,6 @@ constexpr char kReplacement[] = "\xEF\xBF\xBD";
 // byte can become a replacement.
 constexpr std::size_t ValidCapacity(std::size_t length) { return 3 * length + 1; }
 
-// The length of the longest start of text[0, length) that is at most
-// `limit` bytes and ends between two characters; a surrogate pair counts as
-// one character. Bytes that form no character count one sequence at a
-// time, so a text of at most `limit` bytes is kept whole.
-std::size_t WholeCharacterPrefix(const char* text, std::size_t length, std::size_t limit);
-
 // Writes text[0, length) to out as valid modified UTF-8 and a NUL, and
 // answers the bytes written. Each invalid sequence (a stray continuation
 // byte, a lead byte without its continuations, an overlong form, a zero

@@ -16,32 +16,6 @@ std::string Valid(const std::string& bytes) {
   return std::string(out.data(), n);
 }
 
-TEST(ModifiedUtf8, WholeCharacterPrefix) {
-  struct Case {
-    std::string text;
-    size_t limit;
-    size_t kept;
-  };
-  const Case cases[] = {
-      {"", 5, 0},
-      {"abc", 5, 3},
-      {"abc", 2, 2},
-      {"a\xC3\xA8", 2, 1},                    // not the lead byte alone
-      {"a\xC3\xA8", 3, 3},
-      {"\xE4\xB8\xAD\xE4\xB8\xAD", 5, 3},     // three-byte characters
-      {"\xC0\x80x", 1, 0},                    // U+0000 is two bytes
-      {"\xED\xA0\xBD\xED\xB8\x80z", 5, 0},    // a surrogate pair is one character
-      {"\xED\xA0\xBD\xED\xB8\x80z", 6, 6},
-      {"\xED\xA0\xBDz", 3, 3},                // a lone high surrogate is one
-      {"\xC3\xC3\xC3", 2, 2},                 // bytes that form no character, one at a time
-      {"ab\xE4\xB8", 4, 4},                   // a text within the limit is kept whole
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(c.kept, modified_utf8::WholeCharacterPrefix(c.text.data(), c.text.size(), c.limit))
-        << c.text << " / " << c.limit;
-  }
-}
-
 TEST(ModifiedUtf8, EachInvalidSequenceBecomesOneReplacement) {
   struct Case {
     std::string bytes;

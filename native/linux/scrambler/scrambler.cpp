@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "scrambler_key.h"
+#include "utf8_cut.h"
 
 namespace scrambler {
 
@@ -70,8 +71,9 @@ void Scramble(const char* text, uint32_t len, const PadSource& pad, TransportTex
   for (uint32_t i = pad_start; i < kBlockSize; ++i) {
     block[i] = static_cast<unsigned char>(pad.draw(pad.ctx) & 0xFF);
   }
-  // Past the last whole character the passes scramble zeros.
-  const uint32_t kept = static_cast<uint32_t>(modified_utf8::WholeCharacterPrefix(text, len, m));
+  // A text cut to m bytes keeps its whole characters; past them the passes
+  // scramble zeros. A text that fits is scrambled as it is.
+  const uint32_t kept = len > m ? static_cast<uint32_t>(utf8cut::BoundaryLength(text, m)) : m;
   KeyWalk key;
   for (uint32_t j = 0; j < m; ++j) {
     const unsigned char byte = j < kept ? static_cast<unsigned char>(text[j]) : 0;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "scrambler.h"
+#include "utf8_cut.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!modified_utf8::IsValid(plain, kept)) __builtin_trap();
   // The whole characters within the first 33 bytes, up to a zero byte,
   // come back unchanged when they are valid.
-  std::string expect = text.substr(0, modified_utf8::WholeCharacterPrefix(text.data(), text.size(), 33));
+  std::string expect = text.size() > 33 ? text.substr(0, utf8cut::BoundaryLength(text.data(), 33)) : text;
   expect.resize(std::strlen(expect.c_str()));
   if (modified_utf8::IsValid(expect.data(), expect.size()) && expect != plain) __builtin_trap();
   return 0;

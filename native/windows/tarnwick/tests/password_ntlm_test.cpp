@@ -80,12 +80,12 @@ FARPROC WINAPI RecordingGetProcAddress(HMODULE module, LPCSTR name) {
   FARPROC entry = ::GetProcAddress(module, name);
   if (entry == nullptr) return nullptr;
   if (std::strcmp(name, "InitializeSecurityContextA") == 0) {
-    seen->initialize = reinterpret_cast<INITIALIZE_SECURITY_CONTEXT_FN_A>(entry);
-    return reinterpret_cast<FARPROC>(&RecordInitialize);
+    seen->initialize = reinterpret_cast<INITIALIZE_SECURITY_CONTEXT_FN_A>(reinterpret_cast<void*>(entry));
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&RecordInitialize));
   }
   if (std::strcmp(name, "AcceptSecurityContext") == 0) {
-    seen->accept = reinterpret_cast<ACCEPT_SECURITY_CONTEXT_FN>(entry);
-    return reinterpret_cast<FARPROC>(&RecordAccept);
+    seen->accept = reinterpret_cast<ACCEPT_SECURITY_CONTEXT_FN>(reinterpret_cast<void*>(entry));
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&RecordAccept));
   }
   return entry;
 }
