@@ -40,6 +40,7 @@ void WaitServingSentMessages(HANDLE process) {
       PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
       continue;
     }
+    // A wait that cannot watch the queue still waits for the program.
     if (woken == WAIT_FAILED) WaitForSingleObject(process, INFINITE);
     return;
   }
