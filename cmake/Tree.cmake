@@ -106,6 +106,30 @@ function(linux_jni_library target output_name)
   # Static run-time libraries stay private: only our own symbols are exported.
   target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--as-needed -Wl,--exclude-libs,ALL
     -static-libstdc++ -static-libgcc)
+  ship_stripped(${target})
+endfunction()
+
+# What DELIVERABLE_DIR holds is what ships: optimised, without debug
+# information or symbol tables. The debug information of each file is kept
+# in DEBUG_INFO_DIR (NAME.debug), for crash analysis; the Linux libraries
+# name theirs in a debug link. Tests that check or load a deliverable use
+# the stripped file, since the strip runs as the last step of its build.
+if(NOT DEFINED DEBUG_INFO_DIR)
+  set(DEBUG_INFO_DIR "${CMAKE_BINARY_DIR}/debug")
+endif()
+function(ship_stripped target)
+  set(file "$<TARGET_FILE:${target}>")
+  set(debug "${DEBUG_INFO_DIR}/$<TARGET_FILE_NAME:${target}>.debug")
+  set(link_debug_info "")
+  if(NOT TREE_IS_WIN32)
+    set(link_debug_info COMMAND "${CMAKE_OBJCOPY}" "--add-gnu-debuglink=${debug}" "${file}")
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${DEBUG_INFO_DIR}"
+    COMMAND "${CMAKE_OBJCOPY}" --only-keep-debug "${file}" "${debug}"
+    COMMAND "${CMAKE_STRIP}" --strip-all "${file}"
+    ${link_debug_info}
+    VERBATIM)
 endfunction()
 
 # Windows programs and libraries carry their run-time library.

@@ -35,6 +35,27 @@ const char kStringSignature[] = "Ljava/lang/String;";
 
 }  // namespace
 
+bool FakeJniIsModifiedUtf8(const std::string& bytes) {
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  auto continuation = [&](std::size_t i) { return i < n && (b[i] & 0xC0) == 0x80; };
+  for (std::size_t i = 0; i < n;) {
+    if (b[i] != 0 && b[i] < 0x80) {
+      i += 1;
+    } else if ((b[i] & 0xE0) == 0xC0 && continuation(i + 1)) {
+      // Shortest form only, except the two bytes of U+0000.
+      if (b[i] < 0xC2 && !(b[i] == 0xC0 && b[i + 1] == 0x80)) return false;
+      i += 2;
+    } else if ((b[i] & 0xF0) == 0xE0 && continuation(i + 1) && continuation(i + 2)) {
+      if (b[i] == 0xE0 && b[i + 1] < 0xA0) return false;
+      i += 3;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::u16string FakeJniUtf16(const std::string& utf8) {
   std::u16string out;
   const auto* b = reinterpret_cast<const unsigned char*>(utf8.data());
@@ -230,6 +251,7 @@ jstring JNICALL FakeJni::NewStringUTF(JNIEnv* env, const char* utf) {
   self->NoteCall();
   if (utf == nullptr) Misuse("NewStringUTF", "with a null text");
   self->answers_.push_back(utf);
+  if (!FakeJniIsModifiedUtf8(utf)) ++self->invalid_answers_;
   jstring made = self->NewString(utf);
   self->made_.emplace_back(made, self->outstanding());
   return made;

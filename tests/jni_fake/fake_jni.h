@@ -61,6 +61,9 @@ class FakeJni {
   const std::vector<std::string>& field_lookups() const { return field_lookups_; }
   // The string answers the native made with NewStringUTF, in order.
   const std::vector<std::string>& answers() const { return answers_; }
+  // How many answers NewStringUTF got that are not valid modified UTF-8
+  // (the JVM builds a String from them that equals nothing it was meant to).
+  int invalid_answers() const { return invalid_answers_; }
   // How many takes were outstanding when NewStringUTF made this string: an
   // answer is made only after every string taken has been released.
   int held_when_made(jstring str) const;
@@ -126,6 +129,7 @@ class FakeJni {
   std::vector<FieldWrite> field_writes_;
   std::vector<std::string> field_lookups_;
   std::vector<std::string> answers_;
+  int invalid_answers_ = 0;
   int takes_ = 0;
   int releases_ = 0;
   int mismatched_ = 0;
@@ -133,6 +137,11 @@ class FakeJni {
   std::string pending_;
   bool called_while_pending_ = false;
 };
+
+// Whether bytes are modified UTF-8 as NewStringUTF takes it: characters of
+// one to three bytes in their shortest form, U+0000 as 0xC0 0x80, no byte 0,
+// no four-byte forms.
+bool FakeJniIsModifiedUtf8(const std::string& bytes);
 
 // The UTF-16 units of modified UTF-8 bytes, as the JVM holds the string.
 // Bytes that form no character read as U+FFFD each.

@@ -48,6 +48,33 @@ TEST(FakeJni, UtfSixteenCharactersAndTheirLength) {
   EXPECT_EQ(1, jni.mismatched_releases());
 }
 
+TEST(FakeJni, AnswersThatAreNotModifiedUtf8AreCounted) {
+  struct Case {
+    const char* bytes;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"plain", true},
+      {"\xC3\xA8\xE4\xB8\xAD\xC0\x80", true},       // è, 中, U+0000
+      {"\xED\xA0\xBD\xED\xB8\x80", true},             // a surrogate pair, each half three bytes
+      {"\xC3", false},                                 // a lone lead byte
+      {"a\xE4\xB8", false},                            // a cut three-byte character
+      {"\xA8", false},                                 // a lone continuation byte
+      {"\xC1\xA1", false},                             // overlong "a"
+      {"\xE0\x81\xA1", false},                         // overlong "a" in three bytes
+      {"\xF0\x9F\x98\x80", false},                     // four-byte standard UTF-8
+      {"\xFF", false},
+  };
+  FakeJni jni;
+  int invalid = 0;
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.valid, FakeJniIsModifiedUtf8(c.bytes)) << c.bytes;
+    jni.env()->NewStringUTF(c.bytes);
+    invalid += c.valid ? 0 : 1;
+    EXPECT_EQ(invalid, jni.invalid_answers()) << c.bytes;
+  }
+}
+
 TEST(FakeJni, RefusedLookupLeavesAnErrorAndLaterCallsAreRecorded) {
   FakeJni jni;
   JNIEnv* env = jni.env();

@@ -1,8 +1,11 @@
 // Test tool: copies a program and replaces "ZIP" resources in the copy, so
 // that one build of installer.exe can be run with other payloads.
 //   payload_swap.exe SOURCE.exe TARGET.exe ID=FILE [ID=FILE ...]
-// Every language version of each resource is replaced. Exit 0 on success,
-// 1 on a failed step (with a line on stderr), 2 on bad arguments.
+// Every language version of each resource is replaced, and the copy is read
+// back: exit 0 means that it holds exactly the given bytes. An empty FILE is
+// refused (no archive is empty, and Windows reads an empty update as
+// "delete"). Exit 1 on a failed step (with a line on stderr), 2 on bad
+// arguments.
 #include <windows.h>
 
 #include <cstdio>
@@ -44,6 +47,33 @@ std::vector<WORD> Languages(const char* path, WORD id) {
   return languages;
 }
 
+// Whether every language version of each swapped resource in PATH holds
+// exactly the bytes of its swap.
+bool HoldsSwaps(const char* path, const std::vector<Swap>& swaps, const std::vector<std::vector<WORD>>& languages) {
+  HMODULE module = LoadLibraryExA(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!module) {
+    std::fprintf(stderr, "cannot read back %s: %lu\n", path, GetLastError());
+    return false;
+  }
+  bool ok = true;
+  for (size_t i = 0; i < swaps.size() && ok; ++i) {
+    for (WORD language : languages[i]) {
+      HRSRC found = FindResourceExA(module, "ZIP", MAKEINTRESOURCEA(swaps[i].id), language);
+      HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+      const void* data = loaded ? LockResource(loaded) : nullptr;
+      DWORD size = found ? SizeofResource(module, found) : 0;
+      if (!data || size != swaps[i].data.size() || std::memcmp(data, swaps[i].data.data(), size) != 0) {
+        std::fprintf(stderr, "the copy's resource %u (language %u) does not hold the new bytes\n", swaps[i].id,
+                     language);
+        ok = false;
+        break;
+      }
+    }
+  }
+  FreeLibrary(module);
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,6 +88,10 @@ int main(int argc, char** argv) {
     Swap s{static_cast<WORD>(std::atoi(argv[i])), {}};
     if (!ReadAll(eq + 1, s.data)) {
       std::fprintf(stderr, "cannot read %s\n", eq + 1);
+      return 1;
+    }
+    if (s.data.empty()) {
+      std::fprintf(stderr, "%s is empty: a ZIP resource needs an archive\n", eq + 1);
       return 1;
     }
     swaps.push_back(std::move(s));
@@ -87,5 +121,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "EndUpdateResource: %lu\n", GetLastError());
     return 1;
   }
-  return 0;
+  return HoldsSwaps(argv[2], swaps, languages) ? 0 : 1;
 }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "secure_wipe.h"
+
 namespace {
 
 // Writes the text, with a line feed after it unless it is empty or already
@@ -20,11 +22,11 @@ void WriteLine(std::FILE* stream, const char* text) {
 int Fail(pam_response* array, int count, pam_response** answers) {
   for (int i = 0; i < count; ++i) {
     if (array[i].resp != nullptr) {
-      explicit_bzero(array[i].resp, std::strlen(array[i].resp));
+      SecureWipe(array[i].resp, std::strlen(array[i].resp));
       std::free(array[i].resp);
     }
   }
-  explicit_bzero(array, sizeof(pam_response) * static_cast<std::size_t>(count));
+  SecureWipe(array, sizeof(pam_response) * static_cast<std::size_t>(count));
   std::free(array);
   *answers = nullptr;
   return lxb::kPamConvErr;

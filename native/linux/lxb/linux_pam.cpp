@@ -1,6 +1,6 @@
 #include "linux_pam.h"
 
-#include <dlfcn.h>
+#include "glibc_floor.h"
 
 namespace lxb {
 

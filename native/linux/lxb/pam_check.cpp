@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "conversation.h"
+#include "utf8_cut.h"
 
 namespace lxb {
 
@@ -11,11 +12,8 @@ void AppendToReport(CheckReport& report, const char* text) {
   std::size_t used = std::strlen(report.text);
   std::size_t room = kCheckReportSize - 1 - used;
   std::size_t len = std::strlen(text);
-  if (len > room) {
-    len = room;
-    // Never leave half a character: the report becomes a Java string.
-    while (len > 0 && (static_cast<unsigned char>(text[len]) & 0xC0) == 0x80) --len;
-  }
+  // Never leave half a character: the report becomes a Java string.
+  if (len > room) len = utf8cut::BoundaryLength(text, room);
   std::memcpy(report.text + used, text, len);
   report.text[used + len] = '\0';
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "utf8_cut.h"
+
 namespace tarnwick {
 
 bool CopyAccountName(const char* account, char (&destination)[kAccountNameCapacity]) {
@@ -21,9 +23,11 @@ RightAction ParseRightAction(const char* mode) {
 
 void FormatAccountNotFoundText(const char* account, bool final_period, char* destination, std::size_t capacity) {
   if (capacity == 0) return;
-  // snprintf cuts at the buffer and always terminates.
-  std::snprintf(destination, capacity, "Errore nel reperimento del SID dell'utente %s%s", account,
-                final_period ? "." : "");
+  // snprintf cuts at the buffer and always terminates; the cut may fall
+  // inside a character of the name, which then goes whole.
+  const int length = std::snprintf(destination, capacity, "Errore nel reperimento del SID dell'utente %s%s", account,
+                                   final_period ? "." : "");
+  if (length >= 0 && static_cast<std::size_t>(length) >= capacity) utf8cut::DropSplitCharacter(destination);
 }
 
 void FormatLookupAccountSidErrorText(uint32_t error, char* destination, std::size_t capacity) {

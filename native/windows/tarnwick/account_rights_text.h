@@ -23,7 +23,8 @@ enum class RightAction { kAdd, kRemove, kNone };
 RightAction ParseRightAction(const char* mode);
 
 // "Errore nel reperimento del SID dell'utente <account>", with a final
-// period for the natives that change rights; cut to capacity.
+// period for the natives that change rights; cut to capacity, on a
+// character boundary of the name's UTF-8.
 void FormatAccountNotFoundText(const char* account, bool final_period, char* destination, std::size_t capacity);
 
 // "LookupAccountSid Error <error>\n", the error unsigned decimal.

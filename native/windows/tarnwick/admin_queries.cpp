@@ -43,11 +43,24 @@ class NetBuffer {
   LPBYTE data_ = nullptr;
 };
 
+// Narrows a name through the ANSI code page only when every character has
+// its own byte there: the look-alikes of the system's best fit ("Omega" for
+// "\u03A9mega") would name another account. False for a name that does not
+// narrow exactly or does not fit.
+bool NarrowExactly(const WCHAR* wide, char* narrow, int capacity) {
+  // The UTF-8 code page narrows every character exactly and takes no
+  // used-default flag.
+  if (GetACP() == CP_UTF8) return WideCharToMultiByte(CP_UTF8, 0, wide, -1, narrow, capacity, nullptr, nullptr) != 0;
+  BOOL used_default = FALSE;
+  return WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, narrow, capacity, nullptr, &used_default) != 0 &&
+         !used_default;
+}
+
 // Walks the normal accounts of the local computer in batches and hands the
-// name of every account of administrator privilege, narrowed through the
-// ANSI code page, to visit; visit answers false to stop. Answers the status
-// of the first failing batch, or NERR_Success. *empty_first tells whether
-// the first batch held no account at all.
+// name of every account of administrator privilege, narrowed exactly
+// through the ANSI code page, to visit; visit answers false to stop.
+// Answers the status of the first failing batch, or NERR_Success.
+// *empty_first tells whether the first batch held no account at all.
 template <typename Visit>
 NET_API_STATUS ForEachAdministrator(bool* empty_first, Visit visit) {
   DWORD resume = 0;
@@ -68,11 +81,9 @@ NET_API_STATUS ForEachAdministrator(bool* empty_first, Visit visit) {
     for (DWORD i = 0; i < read; ++i) {
       if (users[i].usri1_priv != USER_PRIV_ADMIN || users[i].usri1_name == nullptr) continue;
       char name[kEnumeratedNameCapacity];
-      // A name that does not fit is left out, never cut: a cut name can
-      // name another account.
-      if (WideCharToMultiByte(CP_ACP, 0, users[i].usri1_name, -1, name, sizeof(name), nullptr, nullptr) == 0) {
-        continue;
-      }
+      // A name that does not fit, or has no exact ANSI form, is left out
+      // whole, never cut or replaced: either would name another account.
+      if (!NarrowExactly(users[i].usri1_name, name, sizeof(name))) continue;
       if (!visit(name)) return NERR_Success;
     }
     if (status == NERR_Success) return NERR_Success;

@@ -46,7 +46,7 @@ bool ServiceNamesMatch(const char* wanted, const char* name) {
   }
 }
 
-int EnumerationFailureAnswer(uint32_t error) {
+int ServiceSearchFailureAnswer(uint32_t error) {
   switch (error) {
     case 5:  // ERROR_ACCESS_DENIED
       return 2;
@@ -55,7 +55,7 @@ int EnumerationFailureAnswer(uint32_t error) {
     case 87:  // ERROR_INVALID_PARAMETER
       return 4;
     default:
-      return 0;
+      return kServiceSearchFailed;
   }
 }
 

@@ -42,9 +42,13 @@ uint32_t ServiceBatchBytes(uint32_t needed);
 // ASCII letters A to Z only. A null name matches nothing.
 bool ServiceNamesMatch(const char* wanted, const char* name);
 
-// ExistService's answer for an enumeration that failed with error: 2, 3
-// or 4 for access denied, invalid handle and invalid parameter; 0 for any
-// other error, which has no answer of its own.
-int EnumerationFailureAnswer(uint32_t error);
+// ExistService's answer for any other failure (an error outside those
+// three, a batch buffer that cannot be had): never "found" nor "not found".
+constexpr int kServiceSearchFailed = 5;
+
+// ExistService's answer for a call that failed with error, the opening of
+// the service manager included: 2, 3 or 4 for access denied, invalid handle
+// and invalid parameter; kServiceSearchFailed for any other error.
+int ServiceSearchFailureAnswer(uint32_t error);
 
 }  // namespace tarnwick

@@ -170,27 +170,29 @@ const char* InBatch(const char* text, const void* batch, DWORD bytes) {
 }
 
 // 1 when a Win32 service (not a driver) has the name as its service or
-// display name, 0 when none has; 2, 3 or 4 when the list cannot be read;
-// 1 as well when the manager cannot be opened.
+// display name, 0 when none has; 2, 3 or 4 when the manager cannot be
+// opened or the list cannot be read with error 5, 6 or 87, and
+// kServiceSearchFailed for any other failure: a search that could not be
+// made never answers "found".
 int FindService(const char* name) {
   const ServiceHandle manager(service_api.OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ENUMERATE_SERVICE));
-  if (!manager) return 1;
+  if (!manager) return ServiceSearchFailureAnswer(GetLastError());
 
   DWORD needed = 0;
   DWORD count = 0;
   DWORD resume = 0;
   if (!service_api.EnumServicesStatusA(manager.get(), SERVICE_WIN32, SERVICE_STATE_ALL, nullptr, 0, &needed, &count,
                                        &resume)) {
-    const int answer = EnumerationFailureAnswer(GetLastError());
-    if (answer != 0) return answer;
+    // Other outcomes of the size query go on to the batches, which report
+    // their own failure.
+    const int answer = ServiceSearchFailureAnswer(GetLastError());
+    if (answer != kServiceSearchFailed) return answer;
   }
 
   // A batch is much smaller than the whole list, which comes in several.
   DWORD bytes = ServiceBatchBytes(needed);
   HeapBlock batch;
-  // Without a buffer the search cannot be made: the answer is that of an
-  // unreachable manager.
-  if (!batch.Allocate(bytes, HEAP_ZERO_MEMORY)) return 1;
+  if (!batch.Allocate(bytes, HEAP_ZERO_MEMORY)) return kServiceSearchFailed;
   for (;;) {
     count = 0;
     auto* records = static_cast<ENUM_SERVICE_STATUSA*>(batch.get());
@@ -198,16 +200,14 @@ int FindService(const char* name) {
                                                            bytes, &needed, &count, &resume);
     if (!delivered) {
       const DWORD error = GetLastError();
-      const int answer = EnumerationFailureAnswer(error);
-      if (answer != 0) return answer;
       // The system documents no other error; ending here never repeats a
       // call without end.
-      if (error != ERROR_MORE_DATA) return 1;
+      if (error != ERROR_MORE_DATA) return ServiceSearchFailureAnswer(error);
       if (count == 0) {
         // The next record does not fit: a larger buffer, the same call again.
-        if (needed <= bytes) return 1;
+        if (needed <= bytes) return kServiceSearchFailed;
         bytes = needed;
-        if (!batch.Allocate(bytes, HEAP_ZERO_MEMORY)) return 1;
+        if (!batch.Allocate(bytes, HEAP_ZERO_MEMORY)) return kServiceSearchFailed;
         continue;
       }
     }

@@ -4,8 +4,9 @@
 //
 // Inputs that do not fit are refused with "6", a code no Windows call of
 // these natives answers: a null string, a value of size bytes or more (no
-// zero byte would end it), a size larger than the view, and a mapping text
-// longer than a read answer holds. Nothing is cut.
+// zero byte would end it), a size larger than the view's committed part, and
+// a mapping text longer than a read answer holds or not ended within that
+// part. Nothing is cut.
 #include <windows.h>
 
 #include <jni.h>
@@ -30,12 +31,24 @@ HANDLE HandleOf(jlong value) {
   return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(static_cast<uint32_t>(value)));
 }
 
+// The bytes of the view at base that may be touched: its committed pages
+// from the start. A mapping that another process made with SEC_RESERVE has
+// reserved pages too, and touching one of them is an access violation.
+std::size_t CommittedLength(const char* base) {
+  std::size_t length = 0;
+  MEMORY_BASIC_INFORMATION info;
+  while (VirtualQuery(base + length, &info, sizeof(info)) == sizeof(info) && info.AllocationBase == base &&
+         info.State == MEM_COMMIT && info.RegionSize > 0) {
+    length += info.RegionSize;
+  }
+  return length;
+}
+
 // A whole view of a mapping, unmapped when the scope ends unless Unmap ran.
 class View {
  public:
   explicit View(HANDLE mapping) : base_(static_cast<char*>(MapViewOfFile(mapping, kViewAccess, 0, 0, 0))) {
-    MEMORY_BASIC_INFORMATION info;
-    if (base_ != nullptr && VirtualQuery(base_, &info, sizeof(info)) == sizeof(info)) length_ = info.RegionSize;
+    if (base_ != nullptr) length_ = CommittedLength(base_);
   }
   ~View() {
     if (base_ != nullptr) UnmapViewOfFile(base_);

@@ -94,6 +94,26 @@ void SetTextArgument(VARIANT& arg, const char* narrow) {
 
 IDispatch* DispatchOf(const VARIANT& value) { return value.vt == VT_DISPATCH ? value.pdispVal : nullptr; }
 
+// COM in the single-threaded apartment for the length of one call. It is
+// uninitialised again only when this call's own initialisation took (S_OK,
+// or S_FALSE on a thread that had that apartment already): a Java thread
+// in the multithreaded apartment (RPC_E_CHANGED_MODE) keeps it as it was.
+class ComForThisCall {
+ public:
+  ComForThisCall() {
+    const HRESULT hr = CoInitialize(nullptr);
+    initialised_ = hr == S_OK || hr == S_FALSE;
+  }
+  ~ComForThisCall() {
+    if (initialised_) CoUninitialize();
+  }
+  ComForThisCall(const ComForThisCall&) = delete;
+  ComForThisCall& operator=(const ComForThisCall&) = delete;
+
+ private:
+  bool initialised_ = false;
+};
+
 }  // namespace
 }  // namespace tarnwick
 
@@ -128,7 +148,7 @@ extern "C" JNIEXPORT jstring JNICALL Java_quorvane_vx_utils_tarnwick_CreaShortcu
     if (missing) {
       answer = "errore";
     } else {
-      CoInitialize(nullptr);
+      const ComForThisCall com;
       IDispatch* shell = MakeShellObject();
       VARIANT result;
       VARIANT arg;
@@ -149,7 +169,6 @@ extern "C" JNIEXPORT jstring JNICALL Java_quorvane_vx_utils_tarnwick_CreaShortcu
       VariantClear(&arg);
       VariantClear(&result);  // releases the shortcut object
       shell->Release();
-      CoUninitialize();
     }
   }
   return env->NewStringUTF(answer);
@@ -167,7 +186,7 @@ extern "C" JNIEXPORT jstring JNICALL Java_quorvane_vx_utils_tarnwick_GetSpecialF
     // A null name, or one longer than the buffer, names no folder: the empty
     // text, as the shell answers for a name it does not know.
     if (chars && MultiByteToWideChar(CP_ACP, 0, chars.get(), -1, wide, kTextSize) != 0) {
-      CoInitialize(nullptr);
+      const ComForThisCall com;
       IDispatch* shell = MakeShellObject();
       VARIANT result;
       VARIANT arg;
@@ -187,7 +206,6 @@ extern "C" JNIEXPORT jstring JNICALL Java_quorvane_vx_utils_tarnwick_GetSpecialF
       VariantClear(&result);
       folders->Release();
       shell->Release();
-      CoUninitialize();
     }
   }
   return env->NewStringUTF(answer);

@@ -209,6 +209,7 @@ class NativeTest : public ::testing::Test {
     EXPECT_EQ(0, jni_.mismatched_releases());
     EXPECT_EQ(jni_.takes(), jni_.releases());
     EXPECT_FALSE(jni_.called_while_pending());
+    EXPECT_EQ(0, jni_.invalid_answers());
   }
   jstring Str(const char* text) { return text != nullptr ? jni_.NewString(text) : nullptr; }
   std::string Answer(jstring answer) {
@@ -375,6 +376,28 @@ TEST_F(FakeRights, NamesThatDoNotFitAreRefusedNotCut) {
   // Only the name that fits was looked up, and the account of the two sets,
   // which widen the right after the lookup.
   EXPECT_EQ(3, policy_.name_lookups);
+}
+
+TEST_F(FakeRights, TheEchoOfALongNameIsCutBeforeASplitCharacter) {
+  // 43 bytes of text before the name, 511 in the answer: 468 bytes of the
+  // name fit, an even count, so a name of "è"s after one ASCII byte has the
+  // cut fall inside its last character.
+  const std::string prefix = "Errore nel reperimento del SID dell'utente ";
+  std::string e_graves;
+  for (int i = 0; i < 300; ++i) e_graves += "\xC3\xA8";
+  struct Case {
+    std::string account;
+    std::string kept;  // of the account, in the answer
+  };
+  const Case cases[] = {
+      {e_graves, e_graves.substr(0, 468)},
+      {"a" + e_graves, "a" + e_graves.substr(0, 466)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(prefix + c.kept, Get(c.account.c_str(), "SeServiceLogonRight"));
+    EXPECT_EQ(prefix + c.kept, Set(c.account.c_str(), "SeServiceLogonRight", "TRUE"));
+  }
+  EXPECT_EQ(0, policy_.name_lookups);
 }
 
 TEST_F(FakeRights, NullStringsAndARefusedTake) {

@@ -42,6 +42,14 @@ TEST(AccountRightsText, AccountNotFoundTexts) {
   tarnwick::FormatAccountNotFoundText("abcdefghij", true, small, 46);
   EXPECT_STREQ("Errore nel reperimento del SID dell'utente ab", small);
   for (std::size_t i = 46; i < sizeof(small); ++i) ASSERT_EQ('~', small[i]) << i;
+
+  // A cut inside a character of the name leaves that character out whole.
+  tarnwick::FormatAccountNotFoundText("a\xC3\xA8\xC3\xA8", false, small, 47);
+  EXPECT_STREQ("Errore nel reperimento del SID dell'utente a\xC3\xA8", small);
+  tarnwick::FormatAccountNotFoundText("\xC3\xA8\xC3\xA8", true, small, 47);
+  EXPECT_STREQ("Errore nel reperimento del SID dell'utente \xC3\xA8", small);
+  tarnwick::FormatAccountNotFoundText("\xE4\xB8\xAD", true, small, 46);
+  EXPECT_STREQ("Errore nel reperimento del SID dell'utente ", small);
 }
 
 TEST(AccountRightsText, LookupAccountSidErrorIsUnsignedAndEndsInALineFeed) {

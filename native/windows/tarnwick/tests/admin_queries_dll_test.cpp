@@ -360,6 +360,32 @@ TEST_F(AdminQueries, MembershipComparesTheNameExactly) {
   }
 }
 
+// The system's best fit narrows "\u03A9mega" to "Omega"; such a name must
+// neither be listed nor match the account it is not. "\u00C1min" has its
+// own byte in the ANSI code pages of Western Windows (1252 here).
+TEST_F(AdminQueries, NamesWithoutAnExactAnsiFormAreLeftOutWhole) {
+  ASSERT_EQ(1252u, GetACP()) << "the cases below are written for the Western ANSI code page";
+  FakeMachine machine;
+  machine.accounts = {{L"\u03A9mega", USER_PRIV_ADMIN, UF_NORMAL_ACCOUNT},
+                      {L"\u00C1min", USER_PRIV_ADMIN, UF_NORMAL_ACCOUNT},
+                      {L"\u0141ukasz", USER_PRIV_ADMIN, UF_NORMAL_ACCOUNT}};  // "Lukasz" by best fit
+  UseFakes(machine);
+  EXPECT_EQ("01\xC1min;", ListAdministrators());
+  struct Case {
+    const char* user;
+    const char* answer;
+  };
+  for (const Case& c : {Case{"Omega", "0"}, Case{"?mega", "0"}, Case{"Lukasz", "0"}, Case{"\xC1min", "1"},
+                        Case{"Amin", "0"}}) {
+    UseFakes(machine);
+    EXPECT_EQ(c.answer, IsMember(c.user)) << c.user;
+  }
+  // Only such names: none is listed.
+  machine.accounts.erase(machine.accounts.begin() + 1);
+  UseFakes(machine);
+  EXPECT_EQ("00Nessun utente con permessi di administrator trovato.", ListAdministrators());
+}
+
 TEST_F(AdminQueries, MembershipReportsAFailingEnumeration) {
   for (int fail_batch : {0, 1}) {
     FakeMachine machine = Domain();

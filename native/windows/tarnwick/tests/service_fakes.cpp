@@ -250,6 +250,10 @@ BOOL WINAPI ChangeConfig(SC_HANDLE handle, DWORD type, DWORD start, DWORD error_
 }
 
 LPVOID WINAPI Alloc(HANDLE heap, DWORD flags, SIZE_T bytes) {
+  // HeapAlloc without HEAP_GENERATE_EXCEPTIONS answers null and, as
+  // documented, does not set the last error.
+  if (current->allocations_before_failure == 0) return nullptr;
+  if (current->allocations_before_failure > 0) --current->allocations_before_failure;
   LPVOID block = saved.HeapAlloc(heap, flags, bytes);
   if (block != nullptr) ++current->heap_blocks;
   return block;

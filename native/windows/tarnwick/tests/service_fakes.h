@@ -53,6 +53,8 @@ struct Manager {
   // "control NAME", "sleep MS", "enum BYTES", "change NAME".
   std::vector<std::string> calls;
   std::vector<DWORD> access_requested;  // each open's access mask, manager and services
+  // HeapAlloc fails once this many blocks were handed out (-1: never).
+  int allocations_before_failure = -1;
   int open_handles = 0;
   int heap_blocks = 0;
   int enum_calls = 0;

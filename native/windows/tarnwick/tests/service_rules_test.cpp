@@ -91,11 +91,13 @@ TEST(ServiceRules, NamesMatchIgnoringOnlyAsciiCase) {
   }
 }
 
-TEST(ServiceRules, EnumerationFailuresWithAnAnswerOfTheirOwn) {
-  EXPECT_EQ(2, tarnwick::EnumerationFailureAnswer(5));
-  EXPECT_EQ(3, tarnwick::EnumerationFailureAnswer(6));
-  EXPECT_EQ(4, tarnwick::EnumerationFailureAnswer(87));
-  for (uint32_t other : {0u, 2u, 122u, 234u, 1060u}) EXPECT_EQ(0, tarnwick::EnumerationFailureAnswer(other)) << other;
+TEST(ServiceRules, SearchFailuresNeverAnswerFoundOrNotFound) {
+  EXPECT_EQ(2, tarnwick::ServiceSearchFailureAnswer(5));
+  EXPECT_EQ(3, tarnwick::ServiceSearchFailureAnswer(6));
+  EXPECT_EQ(4, tarnwick::ServiceSearchFailureAnswer(87));
+  for (uint32_t other : {0u, 2u, 8u, 122u, 234u, 1060u, 1722u}) {
+    EXPECT_EQ(5, tarnwick::ServiceSearchFailureAnswer(other)) << other;
+  }
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ class NativeTest : public ::testing::Test {
     EXPECT_EQ(0, jni_.mismatched_releases());
     EXPECT_EQ(jni_.takes(), jni_.releases());
     EXPECT_FALSE(jni_.called_while_pending());
+    EXPECT_EQ(0, jni_.invalid_answers());
   }
   std::string Answer(jstring answer) {
     EXPECT_EQ(0, jni_.held_when_made(answer));
@@ -311,7 +312,7 @@ TEST_F(FakeServiceList, FirstBatchBufferAndARecordThatDoesNotFit) {
   EXPECT_TRUE(enlarged);
 }
 
-TEST_F(FakeServiceList, EnumerationFailuresAndAnUnreachableManager) {
+TEST_F(FakeServiceList, EnumerationFailuresAnswerTheirCodes) {
   struct Case {
     int failing_call;
     DWORD error;
@@ -319,17 +320,44 @@ TEST_F(FakeServiceList, EnumerationFailuresAndAnUnreachableManager) {
   };
   for (const Case& c : {Case{1, ERROR_ACCESS_DENIED, "2"}, Case{1, ERROR_INVALID_HANDLE, "3"},
                         Case{1, ERROR_INVALID_PARAMETER, "4"}, Case{3, ERROR_ACCESS_DENIED, "2"},
-                        Case{2, ERROR_INVALID_PARAMETER, "4"}}) {
+                        Case{2, ERROR_INVALID_PARAMETER, "4"},
+                        // An error the system does not document for the list.
+                        Case{2, ERROR_NOT_ENOUGH_MEMORY, "5"}, Case{3, RPC_S_SERVER_UNAVAILABLE, "5"}}) {
     fake().enum_calls = 0;
     fake().enum_failing_call = c.failing_call;
     fake().enum_error = c.error;
     EXPECT_EQ(c.answer, Exist("Last")) << c.failing_call << " " << c.error;
     EXPECT_EQ(c.failing_call, fake().enum_calls);
   }
-  fake().enum_failing_call = 0;
-  fake().open_manager_error = ERROR_ACCESS_DENIED;
-  EXPECT_EQ("1", Exist("NoSuchService"));
-  EXPECT_EQ(static_cast<DWORD>(SC_MANAGER_ENUMERATE_SERVICE), fake().access_requested.back());
+}
+
+TEST_F(FakeServiceList, AManagerThatCannotBeOpenedIsNoFoundService) {
+  struct Case {
+    DWORD error;
+    const char* answer;
+  };
+  for (const Case& c : {Case{ERROR_ACCESS_DENIED, "2"}, Case{ERROR_INVALID_HANDLE, "3"},
+                        Case{ERROR_INVALID_PARAMETER, "4"}, Case{RPC_S_SERVER_UNAVAILABLE, "5"},
+                        Case{ERROR_DATABASE_DOES_NOT_EXIST, "5"}}) {
+    fake().open_manager_error = c.error;
+    fake().enum_calls = 0;
+    // A service that exists and one that does not: neither is "found".
+    EXPECT_EQ(c.answer, Exist("Last")) << c.error;
+    EXPECT_EQ(c.answer, Exist("NoSuchService")) << c.error;
+    EXPECT_EQ(0, fake().enum_calls);
+    EXPECT_EQ(static_cast<DWORD>(SC_MANAGER_ENUMERATE_SERVICE), fake().access_requested.back());
+  }
+}
+
+TEST_F(FakeServiceList, ABatchBufferThatCannotBeHadIsNoFoundService) {
+  // The first block, and the larger one that a record too long for it needs.
+  Add("Long").display_name = std::string(400, 'x');
+  for (int granted : {0, 1}) {
+    fake().allocations_before_failure = granted;
+    EXPECT_EQ("5", Exist(std::string(400, 'X').c_str())) << granted;
+  }
+  fake().allocations_before_failure = -1;
+  EXPECT_EQ("1", Exist(std::string(400, 'X').c_str()));
 }
 
 TEST_F(FakeServices, SetPasswordChangesOnlyThePassword) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "dll_natives.h"
@@ -178,6 +179,32 @@ TEST_F(SharedMemory, AMappingWithoutAnyZeroByteIsNeverReadPastItsView) {
   UnmapViewOfFile(view);
   EXPECT_EQ("6", ReadMapping(name_));
   EXPECT_EQ("6", GetText(static_cast<jlong>(reinterpret_cast<uintptr_t>(mapping))));
+  CloseHandle(mapping);
+}
+
+TEST_F(SharedMemory, OnlyTheCommittedPagesOfAReservedMappingAreTouched) {
+  // Another writer's mapping of 64 KiB, made with SEC_RESERVE: its pages are
+  // reserved until a view commits them.
+  HANDLE mapping =
+      CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE | SEC_RESERVE, 0, 65536, name_.c_str());
+  ASSERT_NE(nullptr, mapping);
+  const jlong handle = static_cast<jlong>(reinterpret_cast<uintptr_t>(mapping));
+  EXPECT_EQ("6", ReadMapping(name_));
+  EXPECT_EQ("6", WriteMapping(name_, 16, "abc"));
+  EXPECT_EQ("6", GetText(handle));
+  EXPECT_EQ("6", SetText(handle, 16, "abc"));
+
+  // The first page committed, with a text in it.
+  char* view = static_cast<char*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
+  ASSERT_NE(nullptr, view);
+  ASSERT_NE(nullptr, VirtualAlloc(view, 4096, MEM_COMMIT, PAGE_READWRITE));
+  std::memcpy(view, "primo", 6);
+  UnmapViewOfFile(view);
+  EXPECT_EQ("0primo", ReadMapping(name_));
+  EXPECT_EQ("6", WriteMapping(name_, 4097, "abc"));
+  EXPECT_EQ("0primo", GetText(handle));
+  EXPECT_EQ("0", WriteMapping(name_, 4096, "secondo"));
+  EXPECT_EQ("0secondo", GetText(handle));
   CloseHandle(mapping);
 }
 

@@ -240,6 +240,66 @@ TEST_F(ScriptedShell, GetSpecialFoldersAnswersEmptyWhatItCannotHold) {
   ExpectAllReleased();
 }
 
+enum class Apartment { kNone, kSingle, kMulti };
+
+// The calling thread's apartment, found without changing it.
+Apartment ApartmentOfThisThread() {
+  const HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  if (hr == RPC_E_CHANGED_MODE) return Apartment::kSingle;
+  if (SUCCEEDED(hr)) CoUninitialize();
+  return hr == S_OK ? Apartment::kNone : Apartment::kMulti;
+}
+
+// One native called on a new thread that starts in a given apartment.
+struct ApartmentRun {
+  Apartment before = Apartment::kNone;
+  bool shortcut = true;  // CreaShortcut, else GetSpecialFolders
+  std::string answer;
+  Apartment after = Apartment::kNone;
+  Apartment at_end = Apartment::kNone;  // after the thread's own uninitialisation
+};
+
+DWORD WINAPI RunInApartment(void* parameter) {
+  auto* run = static_cast<ApartmentRun*>(parameter);
+  if (run->before == Apartment::kSingle) CoInitialize(nullptr);
+  if (run->before == Apartment::kMulti) CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  FakeJni jni;
+  if (run->shortcut) {
+    run->answer = FakeJni::Utf8(Java_quorvane_vx_utils_tarnwick_CreaShortcut(
+        jni.env(), jni.object(), jni.NewString("C:\\l.lnk"), jni.NewString("C:\\t.exe"), jni.NewString("C:\\"),
+        jni.NewString(""), jni.NewString("")));
+  } else {
+    run->answer = FakeJni::Utf8(
+        Java_quorvane_vx_utils_tarnwick_GetSpecialFolders(jni.env(), jni.object(), jni.NewString("Desktop")));
+  }
+  run->after = ApartmentOfThisThread();
+  if (run->before != Apartment::kNone) CoUninitialize();
+  run->at_end = ApartmentOfThisThread();
+  return 0;
+}
+
+TEST_F(ScriptedShell, TheCallersApartmentStaysAsItWas) {
+  script_.item_path = L"C:\\Desktop";
+  for (bool shortcut : {true, false}) {
+    for (Apartment before : {Apartment::kNone, Apartment::kSingle, Apartment::kMulti}) {
+      SCOPED_TRACE(std::string(shortcut ? "CreaShortcut" : "GetSpecialFolders") + " in apartment " +
+                   std::to_string(static_cast<int>(before)));
+      ApartmentRun run;
+      run.before = before;
+      run.shortcut = shortcut;
+      HANDLE thread = CreateThread(nullptr, 0, &RunInApartment, &run, 0, nullptr);
+      ASSERT_NE(nullptr, thread);
+      ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 20000));
+      CloseHandle(thread);
+      EXPECT_EQ(shortcut ? "Good" : "C:\\Desktop", run.answer);
+      EXPECT_EQ(before, run.after);
+      // The native's own initialisation was undone as well.
+      EXPECT_EQ(Apartment::kNone, run.at_end);
+    }
+  }
+  ExpectAllReleased();
+}
+
 // Wine's own shell object, for real.
 class WineShell : public ::testing::Test {
  protected:

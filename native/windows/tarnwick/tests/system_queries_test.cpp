@@ -313,7 +313,10 @@ TEST(CommandLine, ALongOneIsCutToTheBuffer) {
   EXPECT_EQ(0, RunThisProgram("--gtest_filter=SystemQueries.ProcessIdAndCommandLine " + std::string(1500, 'x')));
 }
 
-TEST_F(SystemQueries, ProcessChildUnderWine) {
+// Run by the case below in a process of its own: a process that has run
+// other cases can have children it did not make (Wine starts explorer.exe
+// for the first window), so only a fresh one knows all of its children.
+TEST_F(SystemQueries, DISABLED_ProcessChildOfAFreshProcess) {
   const std::string me = std::to_string(GetCurrentProcessId());
   EXPECT_EQ("0", A(Java_quorvane_vx_utils_tarnwick_GetProcessChild(env(), self(), S(me))));
 
@@ -327,11 +330,22 @@ TEST_F(SystemQueries, ProcessChildUnderWine) {
   ASSERT_TRUE(CreateProcessA(nullptr, writable.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
                              &startup, &child));
   const std::string answer = A(Java_quorvane_vx_utils_tarnwick_GetProcessChild(env(), self(), S(me)));
+  // The suspended child has started nothing.
+  EXPECT_EQ("0", A(Java_quorvane_vx_utils_tarnwick_GetProcessChild(env(), self(),
+                                                                    S(std::to_string(child.dwProcessId)))));
   TerminateProcess(child.hProcess, 0);
   WaitForSingleObject(child.hProcess, 10000);
   CloseHandle(child.hThread);
   CloseHandle(child.hProcess);
   EXPECT_EQ(std::to_string(child.dwProcessId), answer);
+}
+
+TEST_F(SystemQueries, ProcessChildUnderWine) {
+  // A window first, as another case would make it: the case holds anyway.
+  HWND window = CreateWindowExA(0, "STATIC", "altro caso", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  if (window) DestroyWindow(window);
+  EXPECT_EQ(0, RunThisProgram("--gtest_also_run_disabled_tests "
+                              "--gtest_filter=SystemQueries.DISABLED_ProcessChildOfAFreshProcess"));
 }
 
 // A process snapshot of the fakes: each record as (process id, parent id),
