@@ -1,6 +1,8 @@
 #include "command_line.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace launcher {
 namespace {
@@ -31,42 +33,51 @@ std::string ProgramName(const char* p) {
 
 }  // namespace
 
-std::vector<std::string> SplitCommandLine(const char* command_line) {
-  std::vector<std::string> args;
+std::vector<SourcedArgument> SplitCommandLineSourced(const char* command_line) {
+  std::vector<SourcedArgument> args;
   if (!command_line) return args;
-  args.push_back(ProgramName(command_line));
+  SourcedArgument program{ProgramName(command_line), {}};
+  const std::size_t program_start = *command_line == '"' ? 1 : 0;
+  for (std::size_t i = 0; i < program.text.size(); ++i) program.sources.push_back(program_start + i);
+  args.push_back(program);
   const char* p = SkipProgramName(command_line);
   for (;;) {
     while (IsBlank(*p)) ++p;
     if (!*p) break;
-    std::string arg;
+    SourcedArgument arg;
+    auto put = [&arg, command_line](char c, const char* source) {
+      arg.text += c;
+      arg.sources.push_back(static_cast<std::size_t>(source - command_line));
+    };
     bool quoted = false;
     while (*p && (quoted || !IsBlank(*p))) {
       if (*p == '\\') {
+        const char* run = p;
         std::size_t slashes = 0;
         while (*p == '\\') {
           ++slashes;
           ++p;
         }
         if (*p == '"') {
-          arg.append(slashes / 2, '\\');
+          for (std::size_t i = 0; i < slashes / 2; ++i) put('\\', run + 2 * i);
           if (slashes % 2) {
-            arg += '"';
+            put('"', p);
             ++p;
           }
         } else {
-          arg.append(slashes, '\\');
+          for (std::size_t i = 0; i < slashes; ++i) put('\\', run + i);
         }
       } else if (*p == '"') {
         if (quoted && p[1] == '"') {
-          arg += '"';
+          put('"', p);
           p += 2;
         } else {
           quoted = !quoted;
           ++p;
         }
       } else {
-        arg += *p++;
+        put(*p, p);
+        ++p;
       }
     }
     args.push_back(arg);
@@ -74,18 +85,45 @@ std::vector<std::string> SplitCommandLine(const char* command_line) {
   return args;
 }
 
-std::string CommandLineTail(const char* command_line) {
-  if (!command_line) return std::string();
-  const char* p = SkipProgramName(command_line);
-  while (IsBlank(*p)) ++p;
-  return std::string(p);
+std::vector<std::string> SplitCommandLine(const char* command_line) {
+  std::vector<std::string> args;
+  for (SourcedArgument& arg : SplitCommandLineSourced(command_line)) args.push_back(std::move(arg.text));
+  return args;
 }
 
-std::string MaskProxyPassword(const std::string& text) {
-  static const char kOption[] = "--proxy=";
-  const std::size_t option_length = sizeof kOption - 1;
+std::size_t CommandLineTailOffset(const char* command_line) {
+  if (!command_line) return 0;
+  const char* p = SkipProgramName(command_line);
+  while (IsBlank(*p)) ++p;
+  return static_cast<std::size_t>(p - command_line);
+}
+
+std::string CommandLineTail(const char* command_line) {
+  if (!command_line) return std::string();
+  return std::string(command_line + CommandLineTailOffset(command_line));
+}
+
+std::string MaskSpans(const std::string& text, std::vector<TextSpan> spans) {
+  std::sort(spans.begin(), spans.end(), [](const TextSpan& a, const TextSpan& b) { return a.begin < b.begin; });
   std::string out;
   std::size_t copied = 0;  // text[0, copied) is already in out
+  for (std::size_t i = 0; i < spans.size();) {
+    const std::size_t begin = std::max(std::min(spans[i].begin, text.size()), copied);
+    std::size_t end = spans[i].end;
+    for (++i; i < spans.size() && spans[i].begin <= end; ++i) end = std::max(end, spans[i].end);
+    end = std::min(std::max(end, begin), text.size());
+    out.append(text, copied, begin - copied);
+    out.append("********");
+    copied = end;
+  }
+  out.append(text, copied, std::string::npos);
+  return out;
+}
+
+std::vector<TextSpan> ProxyOptionPasswordSpans(const std::string& text) {
+  static const char kOption[] = "--proxy=";
+  const std::size_t option_length = sizeof kOption - 1;
+  std::vector<TextSpan> spans;
   std::size_t search = 0;
   for (;;) {
     std::size_t option = text.find(kOption, search);
@@ -97,13 +135,12 @@ std::string MaskProxyPassword(const std::string& text) {
       search = value;
       continue;
     }
-    out.append(text, copied, colon + 1 - copied);
-    out.append("********");
-    copied = at;
+    spans.push_back({colon + 1, at});
     search = at;
   }
-  out.append(text, copied, std::string::npos);
-  return out;
+  return spans;
 }
+
+std::string MaskProxyPassword(const std::string& text) { return MaskSpans(text, ProxyOptionPasswordSpans(text)); }
 
 }  // namespace launcher

@@ -38,6 +38,20 @@ OptionsResult ParseOptions(const std::vector<std::string>& args, LauncherOptions
 
 bool HelpRequested(const LauncherOptions& options);
 
+// Where in an argument the value starts that ParseOptions takes as the
+// proxy value, or npos when it reads the argument as another option or
+// none: 8 characters after the argument's start, wherever "--proxy=" stands.
+std::size_t ProxyValueOffset(const std::string& arg);
+
+// The argument with the proxy password masked: that of each "--proxy="
+// value in it, and the one that the option parse takes from it.
+std::string MaskedArgument(const std::string& arg);
+
+// The command-line text after the program name (the record of the raw
+// command line) with the same passwords masked, traced back through the
+// quotes and escapes of the command line to the characters that gave them.
+std::string MaskedCommandLineTail(const char* command_line);
+
 // Box texts: A for an unrecognised argument, B for "--help".
 extern const char kUsageTextA[];
 extern const char kUsageTextB[];

@@ -49,4 +49,15 @@ int ParseProxySpec(PROXY_SPEC& spec, const char* value) {
   return 0;
 }
 
+bool ProxyPasswordSpan(const char* value, std::size_t& begin, std::size_t& end) {
+  if (!value) return false;
+  const char* at = std::strchr(value, '@');
+  if (!at) return false;
+  const char* colon = static_cast<const char*>(std::memchr(value, ':', static_cast<std::size_t>(at - value)));
+  if (!colon) return false;
+  begin = static_cast<std::size_t>(colon + 1 - value);
+  end = static_cast<std::size_t>(at - value);
+  return true;
+}
+
 }  // namespace launcher

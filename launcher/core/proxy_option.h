@@ -20,4 +20,10 @@ struct PROXY_SPEC {
 // without ":" the host alone. The spec is zeroed first.
 int ParseProxySpec(PROXY_SPEC& spec, const char* value);
 
+// Where ParseProxySpec takes the password from in a value: [begin, end)
+// between the first ":" before the first "@" and that "@". False when the
+// value has no such pair. Answered for values of any length, so that a log
+// record can mask what a value holds even when the parse refuses it.
+bool ProxyPasswordSpan(const char* value, std::size_t& begin, std::size_t& end);
+
 }  // namespace launcher

@@ -94,7 +94,7 @@ void LogEnvironment() {
   if (length >= kDirectoryCapacity) program[0] = '\0';
   GetParentDir(program, g_szProgramDir, sizeof g_szProgramDir);
   LogFormat("Percorso completo del programma lanciato=%s\r\n", g_szProgramDir);
-  LogFormat("Parametri da linea di comando: %s\r\n", MaskProxyPassword(CommandLineTail(GetCommandLineA())).c_str());
+  LogFormat("Parametri da linea di comando: %s\r\n", MaskedCommandLineTail(GetCommandLineA()).c_str());
 }
 
 // Answers false when start-up ends here (usage box shown).

@@ -8,6 +8,15 @@ host_tool=$1 host_lib=$2 i386_tool=$3 i386_lib=$4 win_tool=$5 win_lib=$6 wine=$7
 texts=(- 61 70617373776f7264 c3a8 e282ac75726f
        3132333435363738393031323334353637383930313233343536373839303132
        c3a8c3a9c3acc3b2c3b9c3a0c2a3c2a7c2b0c3a7 7e21402324255e262a28295f2b7b7d7c3a22)
+# Texts longer than 33 bytes, each with what every build reads back: the
+# whole characters within the first 33 bytes ("è"x17, "a" and "中"x11).
+long_texts=("$(printf 'c3a8%.0s' {1..17})=$(printf 'c3a8%.0s' {1..16})"
+            "61$(printf 'e4b8ad%.0s' {1..11})=61$(printf 'e4b8ad%.0s' {1..10})")
+expected=("${texts[@]}")
+for pair in "${long_texts[@]}"; do
+  texts+=("${pair%%=*}")
+  expected+=("${pair#*=}")
+done
 
 run() {  # builder crypt|decrypt args...
   local who=$1; shift
@@ -31,7 +40,7 @@ for maker in host i386 win; do
     [ "$reader" = "$maker" ] && continue
     mapfile -t back < <(run "$reader" decrypt "${forms[@]}")
     for i in "${!texts[@]}"; do
-      if [ "${back[$i]:-missing}" != "${texts[$i]}" ]; then
+      if [ "${back[$i]:-missing}" != "${expected[$i]}" ]; then
         echo "FAIL: text ${texts[$i]} made by $maker reads as ${back[$i]:-missing} on $reader"
         failures=$((failures + 1))
       fi

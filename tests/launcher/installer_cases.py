@@ -219,6 +219,24 @@ def case_options_and_proxy(h):
     check(b"segreto" not in raw, "the proxy password is in the log")
 
 
+def case_proxy_password_before_option(h):
+    """The parse takes the proxy value from the 9th character wherever
+    "--proxy=" stands; the log masks the password of that value."""
+    args = ["XXXXXXXXuser:Pw9segreto@h--proxy=:80", "XXXXXXXXu:Pw9 altro@h--proxy=:80", "--bogus"]
+    r = h.run(args, boxes=[("Informazioni", "OK")])
+    check(r.rc == 0, "exit code %d" % r.rc)
+    check(r.boxes == [("Informazioni", shown(USAGE_A))], "boxes %r" % r.boxes)
+    # In the raw command line a "--proxy=" value runs to the end of the line:
+    # from the ":" after the first one to the next "@" all is masked.
+    expect_records(h.log(), opening() + environment(
+        h, 'XXXXXXXXuser:********@h--proxy=:********@h--proxy=:80" --bogus') + [
+        "Argomento numero 1=XXXXXXXXuser:********@h--proxy=:80\r\n",
+        "Argomento numero 2=XXXXXXXXu:********@h--proxy=:80\r\n",
+        "Argomento numero 3=--bogus\r\n"])
+    raw = open(os.path.join(h.windir, "installer.log"), "rb").read()
+    check(b"Pw9" not in raw, "the proxy password is in the log")
+
+
 def case_prova_txt_skips_windows_dir(h):
     prova = os.path.join(h.windir, "prova.txt")
     with open(prova, "wb") as f:

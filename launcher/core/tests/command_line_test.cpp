@@ -27,10 +27,26 @@ TEST(SplitCommandLine, WindowsRules) {
       {"a.exe \"unterminated arg", {"a.exe", "unterminated arg"}},
       {"", {""}},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.args, SplitCommandLine(c.line)) << c.line;
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.args, SplitCommandLine(c.line)) << c.line;
+    // Each character comes from a character of the line that is the same
+    // (a quote from its quote, a backslash from a backslash).
+    const std::vector<SourcedArgument> sourced = SplitCommandLineSourced(c.line);
+    ASSERT_EQ(c.args.size(), sourced.size()) << c.line;
+    const std::string line = c.line;
+    for (const SourcedArgument& arg : sourced) {
+      ASSERT_EQ(arg.text.size(), arg.sources.size()) << c.line;
+      for (std::size_t i = 0; i < arg.text.size(); ++i) {
+        ASSERT_LT(arg.sources[i], line.size());
+        EXPECT_EQ(arg.text[i], line[arg.sources[i]]) << c.line << " argument " << arg.text << " character " << i;
+        if (i > 0) EXPECT_LT(arg.sources[i - 1], arg.sources[i]) << c.line;
+      }
+    }
+  }
 }
 
 TEST(CommandLineTail, AfterProgramNameAndBlanks) {
+  EXPECT_EQ(14u, CommandLineTailOffset("installer.exe --help"));
   EXPECT_EQ("", CommandLineTail("installer.exe"));
   EXPECT_EQ("--help", CommandLineTail("installer.exe   --help"));
   EXPECT_EQ("\"--proxy=a b\" x ", CommandLineTail("\"C:\\a b\\installer.exe\"\t\"--proxy=a b\" x "));
@@ -57,6 +73,23 @@ TEST(MaskProxyPassword, OnlyThePasswordBecomesEightAsterisks) {
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(c.masked, MaskProxyPassword(c.text)) << c.text;
+}
+
+TEST(MaskSpans, MergedSpansBecomeEightAsterisksEach) {
+  const struct {
+    std::vector<TextSpan> spans;
+    const char* masked;
+  } cases[] = {
+      {{}, "abcdefghij"},
+      {{{2, 4}}, "ab********efghij"},
+      {{{3, 3}}, "abc********defghij"},  // an empty password still shows as masked
+      {{{6, 8}, {1, 2}}, "a********cdef********ij"},
+      {{{1, 5}, {3, 7}}, "a********hij"},  // overlapping
+      {{{1, 3}, {3, 5}}, "a********fghij"},  // touching
+      {{{2, 9}, {4, 5}}, "ab********j"},  // contained
+      {{{8, 40}}, "abcdefgh********"},  // cut to the text
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.masked, MaskSpans("abcdefghij", c.spans));
 }
 
 }  // namespace

@@ -45,6 +45,20 @@ TEST(ProxySpec, Forms) {
   for (const auto& c : cases) EXPECT_EQ(c.spec, Parse(c.value)) << c.value;
 }
 
+// The span that the log masks is the password that the parse takes.
+TEST(ProxySpec, PasswordSpanIsWhatTheParseTakes) {
+  for (const std::string value : {"mario:segreto@proxy.local:8080", "mario:se:greto@h:1", "u:p@q@h:1", "u:@h:1",
+                                  "a:b--proxy=c:d@e", "proxy.local:8080", "mario@h:1", "@h:1", ":pw@h", ""}) {
+    SCOPED_TRACE(value);
+    std::size_t begin = 0, end = 0;
+    const bool found = ProxyPasswordSpan(value.c_str(), begin, end);
+    const Spec spec = Parse(value);
+    EXPECT_EQ(found ? value.substr(begin, end - begin) : std::string(), spec.password);
+    const std::size_t at = value.find('@');
+    EXPECT_EQ(found, at != std::string::npos && value.find(':') < at);
+  }
+}
+
 TEST(ProxySpec, LengthLimits) {
   // Every part at its longest: 389 characters, all taken.
   std::string longest = std::string(127, 'u') + ":" + std::string(127, 'p') + "@" + std::string(127, 'h') + ":65535";

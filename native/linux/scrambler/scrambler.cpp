@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "scrambler_key.h"
+#include "utf8_cut.h"
 
 namespace scrambler {
 
@@ -70,9 +71,13 @@ void Scramble(const char* text, uint32_t len, const PadSource& pad, TransportTex
   for (uint32_t i = pad_start; i < kBlockSize; ++i) {
     block[i] = static_cast<unsigned char>(pad.draw(pad.ctx) & 0xFF);
   }
+  // A text cut to m bytes keeps its whole characters; past them the passes
+  // scramble zeros. A text that fits is scrambled as it is.
+  const uint32_t kept = len > m ? static_cast<uint32_t>(utf8cut::BoundaryLength(text, m)) : m;
   KeyWalk key;
   for (uint32_t j = 0; j < m; ++j) {
-    block[j + 1] = static_cast<unsigned char>(text[j]) ^ key.Next();
+    const unsigned char byte = j < kept ? static_cast<unsigned char>(text[j]) : 0;
+    block[j + 1] = byte ^ key.Next();
   }
   PadWalk walk(pad_start);
   for (uint32_t j = 0; j < m; ++j) block[j + 1] ^= block[walk.Next()];
@@ -97,8 +102,9 @@ void Unscramble(const char* transport, PlainText& out) {
   for (uint32_t i = 1; i <= m; ++i) block[i] ^= block[walk.Next()];
   KeyWalk key;
   for (uint32_t i = 1; i <= m; ++i) block[i] ^= key.Next();
-  // The text runs up to its first zero byte; `out` is zeroed past m.
-  std::memcpy(out, block + 1, m);
+  // The text runs up to its first zero byte.
+  const char* restored = reinterpret_cast<const char*>(block + 1);
+  modified_utf8::MakeValid(restored, strnlen(restored, m), out, sizeof(out));
 }
 
 }  // namespace scrambler

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "modified_utf8.h"
+
 #if defined(SCRAMBLER_EXPORT_PLAIN) && !defined(_WIN32)
 #define SCRAMBLER_API __attribute__((visibility("default")))
 #else
@@ -34,7 +36,7 @@ constexpr uint32_t kTransportDigits = 2 * kBlockSize;
 // The pad starts at byte L+2 and needs at least one byte inside the block.
 constexpr uint32_t kMaxBlockText = kBlockSize - 3;  // 61
 // Both passes cover at most this many text bytes (block bytes 1..33); longer
-// texts come back as their first 33 bytes.
+// texts come back as the whole characters within their first 33 bytes.
 constexpr uint32_t kMaxScrambledText = 33;
 
 // Where the pad bytes come from. The natives use srand(time(0)) / rand();
@@ -47,15 +49,21 @@ struct PadSource {
 PadSource RuntimePadSource();
 
 using TransportText = char[kTransportDigits + 1];
-using PlainText = char[kMaxScrambledText + 1];
+// Room for the restored bytes once each invalid sequence is U+FFFD.
+using PlainText = char[modified_utf8::ValidCapacity(kMaxScrambledText)];
 
 // Scrambles `len` bytes of `text` into 128 digits of `tab` and a NUL.
 // Texts longer than 61 bytes are scrambled as their first 61 bytes, so the
-// pad never starts past the block.
+// pad never starts past the block. Of a text longer than 33 bytes the
+// passes keep the whole characters within the first 33 and scramble zeros
+// in place of the rest, so every decoder stops where the characters end.
 void Scramble(const char* text, uint32_t len, const PadSource& pad, TransportText& out);
 
-// Reads back the text of a transport form (NUL-terminated). Odd lengths,
-// forms of more than 128 digits and headers above 61 decode to "".
+// Reads back the text of a transport form (NUL-terminated) as valid
+// modified UTF-8: a form that another writer made, or a damaged one, can
+// restore any bytes, and each invalid sequence among them becomes U+FFFD.
+// Odd lengths, forms of more than 128 digits and headers above 61 decode
+// to "".
 void Unscramble(const char* transport, PlainText& out);
 
 }  // namespace scrambler

@@ -49,9 +49,26 @@ std::vector<unsigned char> Block(const std::string& form) {
   return block;
 }
 
+// ASCII bytes 1..127: every byte is a character, so any cut is whole.
 std::string Text(size_t len, unsigned seed) {
   std::string s;
-  for (size_t i = 0; i < len; ++i) s.push_back(static_cast<char>(1 + (seed * 131 + i * 29) % 255));
+  for (size_t i = 0; i < len; ++i) s.push_back(static_cast<char>(1 + (seed * 131 + i * 29) % 127));
+  return s;
+}
+
+// Modified UTF-8 of exactly `len` bytes: ASCII, "\u00E8", "\u4E2D", U+0000
+// as C0 80 and the surrogate pair of U+1F600, mixed by the seed.
+std::string Characters(size_t len, unsigned seed) {
+  static const char* const kCharacters[] = {"\xC3\xA8", "\xE4\xB8\xAD", "\xC0\x80", "\xED\xA0\xBD\xED\xB8\x80"};
+  std::string s;
+  for (size_t i = 0; s.size() < len; ++i) {
+    const std::string c = kCharacters[(seed + i) % 4];
+    if ((seed * 7 + i) % 3 != 0 && s.size() + c.size() <= len) {
+      s += c;
+    } else {
+      s.push_back(static_cast<char>('!' + (seed + i * 13) % 90));
+    }
+  }
   return s;
 }
 
@@ -103,10 +120,73 @@ TEST(Scrambler, TextsUpToThirtyThreeBytesComeBack) {
       EXPECT_EQ(text, Unscramble(Scramble(text))) << "length " << len;
     }
   }
-  EXPECT_EQ("pass\xC3\xA8\xE2\x82\xAC", Unscramble(Scramble("pass\xC3\xA8\xE2\x82\xAC")));
+  for (uint32_t len = 0; len <= 33; ++len) {
+    for (unsigned seed : {0u, 1u, 2u, 3u}) {
+      const std::string text = Characters(len, seed);
+      EXPECT_EQ(text, Unscramble(Scramble(text))) << "length " << len << " seed " << seed;
+    }
+  }
 }
 
-TEST(Scrambler, LongerTextsComeBackAsTheirFirstThirtyThreeBytes) {
+// A text longer than 33 bytes keeps the whole characters within them; the
+// passes scramble zeros in place of the rest, and the header still carries
+// the full length.
+TEST(Scrambler, LongerTextsAreCutBetweenCharacters) {
+  const std::string e_grave = "\xC3\xA8";
+  const std::string zhong = "\xE4\xB8\xAD";
+  const std::string pair = "\xED\xA0\xBD\xED\xB8\x80";  // U+1F600
+  auto times = [](const std::string& c, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += c;
+    return s;
+  };
+  struct Case {
+    std::string text;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {times(e_grave, 17), times(e_grave, 16)},
+      {"a" + times(zhong, 11), "a" + times(zhong, 10)},
+      {std::string(30, 'p') + pair, std::string(30, 'p')},  // the high half would fit, the pair does not
+      {std::string(27, 'p') + pair + "x", std::string(27, 'p') + pair},
+      {std::string(32, 'p') + e_grave, std::string(32, 'p')},
+      {std::string(33, 'p') + e_grave, std::string(33, 'p')},
+      {times(zhong, 11) + "abc", times(zhong, 11)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string form = Scramble(c.text);
+    EXPECT_EQ(c.kept, Unscramble(form));
+    std::string zeroed = c.kept;
+    zeroed.resize(c.text.size(), '\0');
+    EXPECT_EQ(Scramble(zeroed), form);
+  }
+}
+
+// A form that this scrambler did not make can restore bytes that are no
+// modified UTF-8; each invalid sequence comes back as U+FFFD.
+TEST(Scrambler, RestoredBytesAreMadeValid) {
+  struct Case {
+    std::string restored;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong "/"
+      {"a\xE0\x80\xAFz", "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz"},
+      {"pw\xC3", "pw\xEF\xBF\xBD"},
+      {"\xE4\xB8", "\xEF\xBF\xBD"},
+      {"pass\xC3\xA8\xE2\x82\xAC", "pass\xC3\xA8\xE2\x82\xAC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.restored);
+    // Texts of up to 33 bytes are scrambled byte for byte, whatever they hold.
+    EXPECT_EQ(c.text, Unscramble(Scramble(c.restored)));
+  }
+  // 33 restored bytes that are all invalid: the longest answer there is.
+  EXPECT_EQ(modified_utf8::ValidCapacity(33) - 1, Unscramble(Scramble(std::string(33, '\x80'))).size());
+}
+
+TEST(Scrambler, LongerAsciiTextsComeBackAsTheirFirstThirtyThreeBytes) {
   for (uint32_t len : {34u, 50u, 61u, 62u, 63u, 64u, 100u, 255u, 256u, 300u, 1000u}) {
     const std::string text = Text(len, len);
     const std::string form = Scramble(text);

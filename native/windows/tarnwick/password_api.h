@@ -18,6 +18,9 @@ struct PasswordCheckApi {
   NET_API_STATUS(WINAPI* NetUserModalsGet)(LPCWSTR, DWORD, LPBYTE*);
   NET_API_STATUS(WINAPI* NetApiBufferFree)(LPVOID);
   BOOL(WINAPI* GetTokenInformation)(HANDLE, TOKEN_INFORMATION_CLASS, LPVOID, DWORD, PDWORD);
+  // Gives the token blocks back to the process heap (a test looks at them
+  // as they go).
+  BOOL(WINAPI* HeapFree)(HANDLE, DWORD, LPVOID);
 };
 PasswordCheckApi& PasswordCheck();
 

@@ -21,7 +21,8 @@ namespace tarnwick {
 PasswordCheckApi& PasswordCheck() {
   static PasswordCheckApi api = {&::LogonUserA,   &::CloseHandle,      &::GetVersionExA,
                                  &::LoadLibraryA, &::GetProcAddress,   &::FreeLibrary,
-                                 &::NetUserModalsGet, &::NetApiBufferFree, &::GetTokenInformation};
+                                 &::NetUserModalsGet, &::NetApiBufferFree, &::GetTokenInformation,
+                                 &::HeapFree};
   return api;
 }
 
@@ -243,7 +244,7 @@ class TokenBlock {
   ~TokenBlock() {
     if (data_ != nullptr) {
       SecureZeroMemory(data_, size_);
-      HeapFree(GetProcessHeap(), 0, data_);
+      PasswordCheck().HeapFree(GetProcessHeap(), 0, data_);
     }
   }
   TokenBlock(const TokenBlock&) = delete;

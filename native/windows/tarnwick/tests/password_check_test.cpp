@@ -265,7 +265,8 @@ class TestaPassword : public ::testing::Test {
     w = &world_;
     tarnwick::PasswordCheck() = {&FakeLogonUser,    &FakeCloseHandle, &FakeGetVersionEx,
                                  &FakeLoadLibrary,  &FakeGetProcAddress, &FakeFreeLibrary,
-                                 &FakeModalsGet,    &FakeBufferFree,  &FakeTokenInformation};
+                                 &FakeModalsGet,    &FakeBufferFree,  &FakeTokenInformation,
+                                 &::HeapFree};
   }
   void TearDown() override {
     tarnwick::PasswordCheck() = saved_;

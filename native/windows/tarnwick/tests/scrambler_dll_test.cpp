@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "fake_jni.h"
@@ -44,11 +45,54 @@ class ScramblerDll : public ::testing::Test {
 TEST_F(ScramblerDll, TextsUpToThirtyTwoBytesComeBack) {
   for (int len = 0; len <= 32; ++len) {
     std::string text;
-    for (int i = 0; i < len; ++i) text.push_back(static_cast<char>(i % 3 == 0 ? 0xC3 : 0x21 + (i * 11) % 90));
+    // "\u00E8" and ASCII, `len` bytes of modified UTF-8.
+    for (int i = 0; static_cast<int>(text.size()) < len; ++i) {
+      if (i % 3 == 0 && static_cast<int>(text.size()) + 2 <= len) {
+        text += "\xC3\xA8";
+      } else {
+        text.push_back(static_cast<char>(0x21 + (i * 11) % 90));
+      }
+    }
     const std::string form = Crypt(text);
     ASSERT_EQ(128u, form.size());
     EXPECT_EQ(std::string::npos, form.find_first_not_of("0123456789ABCDEF"));
     EXPECT_EQ(text, Decrypt(form)) << "length " << len;
+  }
+}
+
+TEST_F(ScramblerDll, LongTextsAreCutBetweenCharacters) {
+  std::string e_grave, zhong = "a";
+  for (int i = 0; i < 17; ++i) e_grave += "\xC3\xA8";
+  for (int i = 0; i < 11; ++i) zhong += "\xE4\xB8\xAD";
+  EXPECT_EQ(e_grave.substr(0, 32), Decrypt(Crypt(e_grave)));
+  EXPECT_EQ(zhong.substr(0, 31), Decrypt(Crypt(zhong)));
+}
+
+// Bytes that the block restores but that are no modified UTF-8 reach
+// NewStringUTF as U+FFFD. The form of an ASCII text is changed so that it
+// restores other bytes: the key and the pad cancel out of the XOR.
+TEST_F(ScramblerDll, RestoredBytesBecomeValidText) {
+  struct Case {
+    std::string ascii;
+    std::string restored;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"ab", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong "/"
+      {"pwx", "pw\xC3", "pw\xEF\xBF\xBD"},
+      {"abc", "\xE0\x80\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) {
+    std::string form = Crypt(c.ascii);
+    auto flip = [&form](size_t byte, int delta) {
+      const int value = std::stoi(form.substr(2 * byte, 2), nullptr, 16) ^ delta;
+      char hex[3];
+      snprintf(hex, sizeof hex, "%02X", value & 0xFF);
+      form.replace(2 * byte, 2, hex);
+    };
+    for (size_t i = 0; i < c.ascii.size(); ++i) flip(i + 1, c.ascii[i] ^ c.restored[i]);
+    flip(0, c.ascii[0] ^ c.restored[0]);  // the header keeps the length
+    EXPECT_EQ(c.answer, Decrypt(form)) << c.ascii;
   }
 }
 

@@ -74,6 +74,37 @@ class ScramblerTest {
     }
 
     @Test
+    void longTextsAreCutBetweenCharacters() {
+        // 34 bytes each: the 33rd byte is the first of a character.
+        assertEquals("\u00E8".repeat(16), t.DeCryptPwd(t.CryptPwd("\u00E8".repeat(17))));
+        assertEquals("a" + "\u4E2D".repeat(10), t.DeCryptPwd(t.CryptPwd("a" + "\u4E2D".repeat(11))));
+        // A surrogate pair is one character.
+        String face = new String(Character.toChars(0x1F600));
+        assertEquals("p".repeat(30), t.DeCryptPwd(t.CryptPwd("p".repeat(30) + face)));
+    }
+
+    // The form of an ASCII text, changed so that its block restores `restored`
+    // (of the same length) instead: what another writer or damage can leave.
+    static String restoring(String ascii, int... restored) {
+        String form = t.CryptPwd(ascii);
+        byte[] block = new byte[64];
+        for (int i = 0; i < 64; i++) block[i] = (byte) Integer.parseInt(form.substring(2 * i, 2 * i + 2), 16);
+        for (int i = 0; i < restored.length; i++) block[i + 1] ^= (byte) (ascii.charAt(i) ^ restored[i]);
+        block[0] ^= (byte) (ascii.charAt(0) ^ restored[0]);  // the header keeps the length
+        StringBuilder sb = new StringBuilder();
+        for (byte b : block) sb.append(String.format("%02X", b & 0xFF));
+        return sb.toString();
+    }
+
+    @Test
+    void restoredBytesBecomeValidText() {
+        assertEquals("\uFFFD\uFFFD", t.DeCryptPwd(restoring("ab", 0xC0, 0xAF)));  // overlong "/"
+        assertEquals("a\uFFFD\uFFFD\uFFFDz", t.DeCryptPwd(restoring("abcde", 'a', 0xE0, 0x80, 0xAF, 'z')));
+        assertEquals("pw\uFFFD", t.DeCryptPwd(restoring("pwx", 'p', 'w', 0xC3)));
+        assertEquals("\u00E8", t.DeCryptPwd(restoring("ab", 0xC3, 0xA8)));
+    }
+
+    @Test
     void nullStringsDoNotReachTheJvm() {
         assertEquals("", t.DeCryptPwd(null));
         assertEquals("", t.DeCryptPwd(t.CryptPwd(null)));
