@@ -27,6 +27,25 @@ class Handle {
 
 void PostExit(HWND window) { PostMessageA(window, WM_COMMAND, MAKEWPARAM(kIdmExit, 0), 0); }
 
+// Waits for the process without a time limit, and meanwhile serves the
+// messages that other threads and programs send to this thread's windows:
+// a program that broadcasts with SendMessage waits for every top-level
+// window, ours included. Posted messages stay in the queue until the end.
+void WaitServingSentMessages(HANDLE process) {
+  for (;;) {
+    const DWORD woken = MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_SENDMESSAGE);
+    if (woken == WAIT_OBJECT_0 + 1) {
+      // Peeking delivers every pending sent message; nothing is removed.
+      MSG message;
+      PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+      continue;
+    }
+    // A wait that cannot watch the queue still waits for the program.
+    if (woken == WAIT_FAILED) WaitForSingleObject(process, INFINITE);
+    return;
+  }
+}
+
 }  // namespace
 
 void Record(const LogHooks& log, const char* format, ...) {
@@ -64,7 +83,7 @@ uint32_t RunProcess(const char* executable, const ParameterText& parameters, boo
   if (!CreateProcessA(nullptr, line.text, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return 1;
   Handle process(info.hProcess);
   Handle thread(info.hThread);
-  if (!noWait) WaitForSingleObject(process.get(), INFINITE);
+  if (!noWait) WaitServingSentMessages(process.get());
   DWORD code = 1;
   if (!GetExitCodeProcess(process.get(), &code)) code = 1;
   return code;

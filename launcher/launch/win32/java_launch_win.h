@@ -30,7 +30,8 @@ void Record(const LogHooks& log, const char* format, ...)
 // cannot be started or the command line does not fit its 511 characters
 // (refused with a record, never cut). The command line is logged with the
 // password masked. With `noWait` it answers the code that the system
-// reports at once (259 while the program runs).
+// reports at once (259 while the program runs). While it waits, messages
+// sent to the calling thread's windows are served; posted ones stay queued.
 uint32_t RunProcess(const char* executable, const ParameterText& parameters, bool noWait, const LogHooks& log);
 
 // The Java launch: javaw.exe of <workDir>\jre\bin with the options'

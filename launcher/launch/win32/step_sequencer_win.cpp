@@ -23,6 +23,14 @@ SequencerCalls& ActiveSequencerCalls() {
 }
 
 bool StepSequencer::OnCommand(HWND mainWindow, WORD command) {
+  if (command != kIdGo && command != kIdEndUnzipVm && command != kIdEndUnzipSetup) return false;
+  if (inJavaWait_) {
+    // Sent to the window while the launch waits for Java (that wait serves
+    // sent messages): it joins the queue, as posted commands do, and runs
+    // after the launch instead of inside it.
+    PostMessageA(mainWindow, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    return true;
+  }
   if (command == kIdGo) {
     bool ok = true;
     switch (WorkOfStep(step_)) {
@@ -31,7 +39,9 @@ bool StepSequencer::OnCommand(HWND mainWindow, WORD command) {
       case StepWork::kManifestVersion: ok = ManifestVersion(); break;
       case StepWork::kJavaLaunch:
         // On failure the launch has posted the Exit command itself.
+        inJavaWait_ = true;
         LaunchJava(workDir_, shell_.javaProgram, shell_.settings, mainWindow, shell_.log);
+        inJavaWait_ = false;
         break;
       case StepWork::kToLaunch:
       case StepWork::kFinish:
@@ -42,8 +52,6 @@ bool StepSequencer::OnCommand(HWND mainWindow, WORD command) {
     PostNext(mainWindow, move.post);
     return true;
   }
-  if (command != kIdEndUnzipVm && command != kIdEndUnzipSetup) return false;
-
   if (progress_) DestroyWindow(progress_);
   progress_ = nullptr;
   const JobMove job = MoveAfterJob(command, step_, shell_.jobResult());

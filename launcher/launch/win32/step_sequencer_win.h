@@ -56,7 +56,8 @@ class StepSequencer {
   explicit StepSequencer(const SequencerShell& shell) : shell_(shell) {}
 
   // Handles ID_GO, ID_END_UNZIP_VM and ID_END_UNZIP_SETUP of the main
-  // window; answers false for any other command.
+  // window; answers false for any other command. A command that is sent
+  // while step 4 waits for Java is posted again, to run after the launch.
   bool OnCommand(HWND mainWindow, WORD command);
 
   int32_t step() const { return step_; }
@@ -75,6 +76,7 @@ class StepSequencer {
   char workDir_[1024] = {};
   WorkPaths paths_ = {};
   HWND progress_ = nullptr;
+  bool inJavaWait_ = false;  // step 4 waits for the Java program
   char version_[kVersionFieldSize] = {};
 };
 

@@ -14,7 +14,7 @@ namespace tarnwick {
 
 FontApi& Fonts() {
   static FontApi api = {&::AddFontResourceA, &::RegCreateKeyExA, &::RegSetValueExA, &::RegCloseKey,
-                        &::SendMessageA};
+                        &::SendMessageTimeoutA};
   return api;
 }
 
@@ -38,7 +38,10 @@ const char* InstallFont(const char* path, const char* value_name) {
                                           static_cast<DWORD>(lstrlenA(path) + 1));
   api.RegCloseKey(key);
   if (written != ERROR_SUCCESS) return "errore";
-  api.SendMessageA(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
+  // A window that does not answer must not hold the caller: the broadcast is
+  // bounded, and the font is installed whatever it meets.
+  DWORD_PTR ignored = 0;
+  api.SendMessageTimeoutA(HWND_BROADCAST, WM_FONTCHANGE, 0, 0, SMTO_ABORTIFHUNG, kFontBroadcastTimeoutMs, &ignored);
   return "OK";
 }
 

@@ -11,7 +11,7 @@ char FoldAsciiCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c -
 
 }  // namespace
 
-uint32_t StartWaitMilliseconds(uint32_t wait_hint) {
+uint32_t ServiceWaitMilliseconds(uint32_t wait_hint) {
   const uint32_t wait = wait_hint / 10;
   if (wait < 1000) return 1000;
   if (wait > 10000) return 10000;
@@ -19,6 +19,20 @@ uint32_t StartWaitMilliseconds(uint32_t wait_hint) {
 }
 
 bool TimeLimitPassed(uint32_t start, uint32_t now, uint32_t limit) { return static_cast<uint32_t>(now - start) > limit; }
+
+uint32_t StartStallMilliseconds(uint32_t wait_hint) {
+  return wait_hint < kStartStallLimitMs ? wait_hint : kStartStallLimitMs;
+}
+
+uint32_t TimeLeft(uint32_t start, uint32_t now, uint32_t limit) {
+  const uint32_t passed = now - start;
+  return passed < limit ? limit - passed : 0;
+}
+
+uint32_t StopWaitMilliseconds(uint32_t wait_hint, uint32_t time_left) {
+  const uint32_t wait = ServiceWaitMilliseconds(wait_hint);
+  return wait < time_left ? wait : time_left;
+}
 
 int ReportedServiceState(uint32_t state) { return state >= 1 && state <= 7 ? static_cast<int>(state) : 0; }
 

@@ -6,13 +6,30 @@
 
 namespace tarnwick {
 
-// The sleep between two looks at a starting service: a tenth of its wait
-// hint, at least 1000 and at most 10000 milliseconds.
-uint32_t StartWaitMilliseconds(uint32_t wait_hint);
+// The sleep between two looks at a starting or stopping service: a tenth
+// of its wait hint, at least 1000 and at most 10000 milliseconds, whatever
+// hint it reports.
+uint32_t ServiceWaitMilliseconds(uint32_t wait_hint);
 
 // Whether strictly more than limit milliseconds lie between the ticks start
 // and now; the tick counter wraps, so the difference is taken in 32 bits.
 bool TimeLimitPassed(uint32_t start, uint32_t now, uint32_t limit);
+
+// The longest time a start waits without progress of the service's check
+// point, even when the service asks for more with its wait hint.
+constexpr uint32_t kStartStallLimitMs = 120000;
+
+// How long a starting service may go without progress: its wait hint, at
+// most kStartStallLimitMs.
+uint32_t StartStallMilliseconds(uint32_t wait_hint);
+
+// What is left of a budget of limit milliseconds that began at the tick
+// start, at the tick now; 0 once it is spent.
+uint32_t TimeLeft(uint32_t start, uint32_t now, uint32_t limit);
+
+// The sleep between two looks at a stopping service: the service wait, cut
+// to what is left of the stop's budget.
+uint32_t StopWaitMilliseconds(uint32_t wait_hint, uint32_t time_left);
 
 // A service state as StatusService reports it: 1 to 7, any other value 0.
 int ReportedServiceState(uint32_t state);

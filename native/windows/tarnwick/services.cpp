@@ -69,7 +69,8 @@ class HeapBlock {
 };
 
 // Starts a service and waits while it is start-pending and advances its
-// check point within its wait hint; true when its last state read is running.
+// check point within its wait hint (at most kStartStallLimitMs); true when
+// its last state read is running.
 bool StartServiceAndWait(SC_HANDLE manager, const char* name) {
   const ServiceHandle service(service_api.OpenServiceA(manager, name, SERVICE_ALL_ACCESS));
   if (!service) return false;
@@ -81,31 +82,33 @@ bool StartServiceAndWait(SC_HANDLE manager, const char* name) {
   DWORD start_tick = service_api.GetTickCount();
   DWORD last_check_point = status.dwCheckPoint;
   while (status.dwCurrentState == SERVICE_START_PENDING) {
-    service_api.Sleep(StartWaitMilliseconds(status.dwWaitHint));
+    service_api.Sleep(ServiceWaitMilliseconds(status.dwWaitHint));
     if (!service_api.QueryServiceStatus(service.get(), &status)) return false;
     if (status.dwCheckPoint > last_check_point) {
       start_tick = service_api.GetTickCount();
       last_check_point = status.dwCheckPoint;
-    } else if (TimeLimitPassed(start_tick, service_api.GetTickCount(), status.dwWaitHint)) {
-      break;  // no progress within the wait hint
+    } else if (TimeLimitPassed(start_tick, service_api.GetTickCount(), StartStallMilliseconds(status.dwWaitHint))) {
+      break;  // no progress within the wait hint, or a huge hint
     }
   }
   return status.dwCurrentState == SERVICE_RUNNING;
 }
 
 // Stops the service, and first its active dependents when asked; one tick
-// taken on entry bounds the whole call. Answers 0, ERROR_TIMEOUT, or the
-// last error of the call that failed.
+// taken on entry bounds the whole call: no sleep runs past the time limit.
+// Answers 0, ERROR_TIMEOUT, or the last error of the call that failed.
 DWORD StopServiceTree(SC_HANDLE manager, SC_HANDLE service, bool stop_dependents, DWORD time_limit) {
   const DWORD start_tick = service_api.GetTickCount();
-  auto limit_passed = [&] { return TimeLimitPassed(start_tick, service_api.GetTickCount(), time_limit); };
+  auto time_left = [&] { return TimeLeft(start_tick, service_api.GetTickCount(), time_limit); };
+  auto limit_passed = [&] { return time_left() == 0; };
+  auto wait = [&](DWORD wait_hint) { service_api.Sleep(StopWaitMilliseconds(wait_hint, time_left())); };
 
   // One record serves the service and each dependent in turn.
   SERVICE_STATUS status;
   if (!service_api.QueryServiceStatus(service, &status)) return GetLastError();
   if (status.dwCurrentState == SERVICE_STOPPED) return 0;
   while (status.dwCurrentState == SERVICE_STOP_PENDING) {
-    service_api.Sleep(status.dwWaitHint);
+    wait(status.dwWaitHint);
     if (!service_api.QueryServiceStatus(service, &status)) return GetLastError();
     if (status.dwCurrentState == SERVICE_STOPPED) return 0;
     if (limit_passed()) return ERROR_TIMEOUT;
@@ -130,7 +133,7 @@ DWORD StopServiceTree(SC_HANDLE manager, SC_HANDLE service, bool stop_dependents
         if (!dependent) return GetLastError();
         if (!service_api.ControlService(dependent.get(), SERVICE_CONTROL_STOP, &status)) return GetLastError();
         while (status.dwCurrentState != SERVICE_STOPPED) {
-          service_api.Sleep(status.dwWaitHint);
+          wait(status.dwWaitHint);
           if (!service_api.QueryServiceStatus(dependent.get(), &status)) return GetLastError();
           if (status.dwCurrentState == SERVICE_STOPPED) break;
           if (limit_passed()) return ERROR_TIMEOUT;
@@ -141,7 +144,7 @@ DWORD StopServiceTree(SC_HANDLE manager, SC_HANDLE service, bool stop_dependents
 
   if (!service_api.ControlService(service, SERVICE_CONTROL_STOP, &status)) return GetLastError();
   while (status.dwCurrentState != SERVICE_STOPPED) {
-    service_api.Sleep(status.dwWaitHint);
+    wait(status.dwWaitHint);
     if (!service_api.QueryServiceStatus(service, &status)) return GetLastError();
     if (status.dwCurrentState == SERVICE_STOPPED) return 0;
     if (limit_passed()) return ERROR_TIMEOUT;

@@ -32,8 +32,12 @@ struct FontApi {
   LONG(WINAPI* RegCreateKeyExA)(HKEY, LPCSTR, DWORD, LPSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES, PHKEY, LPDWORD);
   LONG(WINAPI* RegSetValueExA)(HKEY, LPCSTR, DWORD, DWORD, const BYTE*, DWORD);
   LONG(WINAPI* RegCloseKey)(HKEY);
-  LRESULT(WINAPI* SendMessageA)(HWND, UINT, WPARAM, LPARAM);
+  LRESULT(WINAPI* SendMessageTimeoutA)(HWND, UINT, WPARAM, LPARAM, UINT, UINT, PDWORD_PTR);
 };
 FontApi& Fonts();
+
+// How long the font broadcast waits for each top-level window that still
+// answers; windows whose thread has stopped serving messages are skipped.
+constexpr UINT kFontBroadcastTimeoutMs = 5000;
 
 }  // namespace tarnwick

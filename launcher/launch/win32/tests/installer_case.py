@@ -108,6 +108,11 @@ CASES = {
     "proxy-quote": {"options": ['--proxy=bob:pa"ss@proxy.lan:3128'], "password": 'pa"ss'},
     "proxy-backslash": {"options": ["--proxy=bob:ends\\@proxy.lan:3128"], "password": "ends\\"},
     "java-fails": {"env": {"STANDIN_EXIT_CODE": "3"}},
+    # The setup program broadcasts with SendMessageA, which waits for every
+    # top-level window, the launcher's hidden main window included; the
+    # stand-in gives up after its limit and ends with 99.
+    "broadcast-fontchange": {"env": {"STANDIN_BROADCAST": "fontchange", "STANDIN_BROADCAST_LIMIT_MS": "60000"}},
+    "broadcast-environment": {"env": {"STANDIN_BROADCAST": "environment", "STANDIN_BROADCAST_LIMIT_MS": "60000"}},
     "javaw-missing": {},
     "manifest-without-version": {"boxes": [["Errore=OK"]]},
     "long-version": {},
@@ -293,6 +298,11 @@ def main():
                   lines.get("command line"))
             check(lines.get("current directory") == work, "stand-in current directory %r" %
                   lines.get("current directory"))
+            if args.case.startswith("broadcast-"):
+                took = lines.get("broadcast", "")
+                check(took.isdigit() and int(took) < 20000, "the broadcast took %r ms" % took)
+            else:
+                check("broadcast" not in lines, "the stand-in broadcast")
             if password is not None:
                 check(lines.get("argv[3]") == "-Dhttp.proxyPassword=" + password, "password arrived as %r" %
                       lines.get("argv[3]"))

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -78,6 +79,7 @@ class JavaLaunch : public ::testing::Test {
     SetEnvironmentVariableA("STANDIN_RECORD_FILE", recordFile_.c_str());
     SetEnvironmentVariableA("STANDIN_EXIT_CODE", nullptr);
     SetEnvironmentVariableA("STANDIN_SLEEP_MS", nullptr);
+    SetEnvironmentVariableA("STANDIN_BROADCAST", nullptr);
     GetCurrentDirectoryA(sizeof(startDir_), startDir_);
     window_ = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ASSERT_NE(nullptr, window_);
@@ -219,6 +221,71 @@ TEST_F(JavaLaunch, RunProcessWithoutWaitAnswersStillActive) {
   for (int i = 0; i < 600 && GetFileAttributesA(recordFile_.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(50);
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(recordFile_.c_str())) << "the program did not start";
   Sleep(2500);
+}
+
+// What a top-level window of the waiting thread received, and when.
+struct Received {
+  int fontChanges = 0;
+  int environmentChanges = 0;
+  int posted = 0;
+};
+Received g_received;
+constexpr UINT kPostedProbe = WM_APP + 7;
+
+LRESULT CALLBACK ProbeWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_FONTCHANGE) ++g_received.fontChanges;
+  if (message == WM_SETTINGCHANGE && lparam != 0 && std::strcmp(reinterpret_cast<const char*>(lparam), "Environment") == 0) {
+    ++g_received.environmentChanges;
+  }
+  if (message == kPostedProbe) ++g_received.posted;
+  return DefWindowProcA(window, message, wparam, lparam);
+}
+
+// A stand-in that broadcasts with SendMessageA waits for every top-level
+// window, the launcher's too: the launch answers only if the wait serves
+// sent messages. Without that the stand-in gives up after its limit and
+// ends with 99.
+TEST_F(JavaLaunch, BroadcastsOfTheProgramAreAnsweredWhilePostedMessagesWait) {
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = ProbeWindowProc;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = "JavaLaunchBroadcastProbe";
+  RegisterClassA(&windowClass);
+  const HWND topLevel = CreateWindowExA(0, windowClass.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr,
+                                        nullptr, windowClass.hInstance, nullptr);
+  ASSERT_NE(nullptr, topLevel);
+  SetEnvironmentVariableA("STANDIN_BROADCAST_LIMIT_MS", "30000");
+  struct Case {
+    const char* kind;
+    int Received::*counter;
+  } cases[] = {{"fontchange", &Received::fontChanges}, {"environment", &Received::environmentChanges}};
+  Options o{"", "", "", "", "", "", ""};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    g_records.clear();
+    g_received = Received();
+    ASSERT_TRUE(PostMessageA(topLevel, kPostedProbe, 0, 0));
+    SetEnvironmentVariableA("STANDIN_BROADCAST", c.kind);
+    const DWORD start = GetTickCount();
+    EXPECT_TRUE(launch::LaunchJava(workDir_.c_str(), "javaw.exe", o.settings(), window_, kLog)) << Joined();
+    EXPECT_LT(GetTickCount() - start, 20000u);
+    EXPECT_FALSE(ExitPosted());
+    EXPECT_EQ(1, g_received.*c.counter);
+    const std::vector<std::string> broadcast = Recorded("broadcast: ");
+    ASSERT_EQ(1u, broadcast.size());
+    EXPECT_NE("hung", broadcast[0]);
+    EXPECT_LT(std::atoi(broadcast[0].c_str()), 20000);
+    ASSERT_EQ(4u, g_records.size());
+    EXPECT_EQ(0u, g_records[3].rfind("Lancio di " + Exe(), 0)) << g_records[3];
+    // The posted message waited for the end of the wait, in the queue.
+    EXPECT_EQ(0, g_received.posted);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, topLevel, kPostedProbe, kPostedProbe, PM_REMOVE));
+    DispatchMessageA(&msg);
+    EXPECT_EQ(1, g_received.posted);
+  }
+  SetEnvironmentVariableA("STANDIN_BROADCAST_LIMIT_MS", nullptr);
+  DestroyWindow(topLevel);
 }
 
 }  // namespace

@@ -299,6 +299,48 @@ TEST_F(Sequencer, NormalRunFromWorkDirectoryToLaunch) {
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(record_.c_str())) << "the stand-in did not run";
 }
 
+// Another program sends the step command while the launch waits for Java:
+// it is answered at once, and the step runs after the launch, not inside it.
+struct SentDuringWait {
+  std::string record;  // the stand-in's record file: it runs once that exists
+  LRESULT answered = 0;
+  DWORD took = 0;
+};
+
+DWORD WINAPI SendStepCommandWhileJavaRuns(void* raw) {
+  SentDuringWait* sent = static_cast<SentDuringWait*>(raw);
+  const DWORD start = GetTickCount();
+  while (GetFileAttributesA(sent->record.c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount() - start < 15000) Sleep(10);
+  const HWND main = FindWindowA("SequencerTestMain", "main");
+  if (main == nullptr) return 1;
+  const DWORD sentAt = GetTickCount();
+  DWORD_PTR result = 0;
+  sent->answered = SendMessageTimeoutA(main, WM_COMMAND, MAKEWPARAM(launch::kIdGo, 0), 0, SMTO_NORMAL, 10000, &result);
+  sent->took = GetTickCount() - sentAt;
+  return 0;
+}
+
+TEST_F(Sequencer, AStepCommandSentDuringTheJavaWaitRunsAfterTheLaunch) {
+  SetEnvironmentVariableA("STANDIN_SLEEP_MS", "4000");
+  SentDuringWait sent;
+  sent.record = record_;
+  const HANDLE sender = CreateThread(nullptr, 0, &SendStepCommandWhileJavaRuns, &sent, 0, nullptr);
+  ASSERT_NE(nullptr, sender);
+  const bool ended = Run();
+  WaitForSingleObject(sender, 20000);
+  CloseHandle(sender);
+  SetEnvironmentVariableA("STANDIN_SLEEP_MS", nullptr);
+  ASSERT_TRUE(ended) << AllRecords();
+  EXPECT_NE(0, sent.answered);
+  EXPECT_LT(sent.took, 3000u) << "the sent command waited for the end of Java";
+  // One launch, and the normal end.
+  EXPECT_EQ(5, step_);
+  int launches = 0;
+  for (const std::string& r : world_.records) launches += r == "Comando lanciato:\r\n";
+  EXPECT_EQ(1, launches) << AllRecords();
+  EXPECT_TRUE(Starts(world_.records.back(), "Lancio di ")) << AllRecords();
+}
+
 TEST_F(Sequencer, StepZeroCallFailuresShowPatternBAndStop) {
   struct Case {
     const char* call;

@@ -53,6 +53,10 @@ struct Seen {
   DWORD set_size = 0;
   std::vector<UINT> broadcasts;
   bool broadcast_to_all = true;
+  UINT broadcast_flags = 0;
+  UINT broadcast_timeout = 0;
+  bool broadcast_times_out = false;
+  bool broadcast_sent = false;  // to the prefix's windows, through the system
 };
 Seen* g_seen = nullptr;
 tarnwick::FontApi g_real;
@@ -91,13 +95,24 @@ LONG WINAPI FakeRegCloseKey(HKEY key) {
   g_seen->closed.push_back(key);
   return g_real.RegCloseKey(key);
 }
-// Recorded, not sent: a broadcast waits for every top-level window of the
-// Wine prefix, and those of other tests running beside this one may not
-// answer.
-LRESULT WINAPI FakeSendMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+// Recorded, and sent only when the test asks for it: a broadcast goes to
+// every top-level window of the Wine prefix, and those of other tests
+// running beside this one may not answer.
+LRESULT WINAPI FakeSendMessageTimeout(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT flags,
+                                      UINT timeout, PDWORD_PTR result) {
   g_seen->broadcasts.push_back(message);
   g_seen->broadcast_to_all = window == HWND_BROADCAST && wparam == 0 && lparam == 0;
-  return 0;
+  g_seen->broadcast_flags = flags;
+  g_seen->broadcast_timeout = timeout;
+  if (g_seen->broadcast_sent) return g_real.SendMessageTimeoutA(window, message, wparam, lparam, flags, timeout, result);
+  if (g_seen->broadcast_times_out) {
+    // A window that did not answer in time: 0, and ERROR_TIMEOUT (the
+    // function's documentation).
+    SetLastError(ERROR_TIMEOUT);
+    return 0;
+  }
+  if (result != nullptr) *result = 0;
+  return 1;
 }
 
 class InstallaFont : public ::testing::Test {
@@ -107,7 +122,7 @@ class InstallaFont : public ::testing::Test {
     g_real_get_version = tarnwick::VersionCalls().GetVersionExA;
     g_seen = &seen_;
     tarnwick::Fonts() = {&FakeAddFontResource, &FakeRegCreateKeyEx, &FakeRegSetValueEx, &FakeRegCloseKey,
-                         &FakeSendMessage};
+                         &FakeSendMessageTimeout};
     tarnwick::VersionCalls().GetVersionExA = &FakeGetVersionEx;
     // A copy of a font file under a name of this run, so that the value
     // and the font table entry are ours alone.
@@ -137,6 +152,29 @@ class InstallaFont : public ::testing::Test {
     EXPECT_EQ(1u, jni.answers().size());
     return answer;
   }
+  // Bounded: it skips hung windows and waits a few seconds at most for each.
+  void ExpectBoundedBroadcast() const {
+    EXPECT_EQ(static_cast<UINT>(SMTO_ABORTIFHUNG), seen_.broadcast_flags & SMTO_ABORTIFHUNG);
+    EXPECT_GE(seen_.broadcast_timeout, 1000u);
+    EXPECT_LE(seen_.broadcast_timeout, 10000u);
+  }
+  static std::string ProgramFolder() {
+    char path[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof(path));
+    std::string folder(path, n);
+    return folder.substr(0, folder.find_last_of('\\') + 1);
+  }
+  // The native on a thread of its own, so that a broadcast that does not
+  // end fails the test instead of holding it.
+  struct Worker {
+    InstallaFont* test;
+    std::string answer;
+    static DWORD WINAPI Run(void* self) {
+      Worker* w = static_cast<Worker*>(self);
+      w->answer = w->test->Call(w->test->font_path_, w->test->unique_);
+      return 0;
+    }
+  };
   // The native removes no font: one that AddFontResourceA took stays added.
   bool FontWasAdded() const { return seen_.added != 0; }
 
@@ -156,7 +194,54 @@ TEST_F(InstallaFont, AddsRecordsAndTellsEveryWindow) {
   EXPECT_EQ(std::vector<HKEY>{seen_.created}, seen_.closed);
   EXPECT_EQ(std::vector<UINT>{WM_FONTCHANGE}, seen_.broadcasts);
   EXPECT_TRUE(seen_.broadcast_to_all);
+  ExpectBoundedBroadcast();
   EXPECT_TRUE(FontWasAdded());
+}
+
+TEST_F(InstallaFont, ABroadcastThatTimesOutStillAnswersOk) {
+  seen_.broadcast_times_out = true;
+  ASSERT_EQ("OK", Call(font_path_, unique_));
+  EXPECT_EQ(std::vector<UINT>{WM_FONTCHANGE}, seen_.broadcasts);
+  EXPECT_EQ(font_path_ + std::string(1, '\0'), ReadValue(kNtKey, unique_));
+}
+
+// A window of another program whose thread no longer serves messages: the
+// broadcast skips it or gives up on it after its timeout.
+TEST_F(InstallaFont, AnswersWithinItsBoundWhileAnotherWindowHangs) {
+  const std::string event_name = "tarnwick_hung_window_" + std::to_string(GetCurrentProcessId());
+  const HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, event_name.c_str());
+  ASSERT_NE(nullptr, ready);
+  std::string command = "\"" + ProgramFolder() + "tarnwick_hung_window.exe\" " + event_name + " 90000";
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION hung = {};
+  ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &hung))
+      << GetLastError();
+  CloseHandle(hung.hThread);
+  const bool window_up = WaitForSingleObject(ready, 30000) == WAIT_OBJECT_0;
+  CloseHandle(ready);
+  EXPECT_TRUE(window_up) << "the hung window did not come up";
+  // Past the point where the system calls the thread hung.
+  Sleep(6000);
+
+  seen_.broadcast_sent = true;
+  Worker call{this, {}};
+  const DWORD start = GetTickCount();
+  const HANDLE thread = CreateThread(nullptr, 0, &Worker::Run, &call, 0, nullptr);
+  ASSERT_NE(nullptr, thread);
+  const bool answered = WaitForSingleObject(thread, 30000) == WAIT_OBJECT_0;
+  const DWORD took = GetTickCount() - start;
+  // A broadcast that waits for the hung window ends when that window goes.
+  TerminateProcess(hung.hProcess, 0);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  WaitForSingleObject(hung.hProcess, 30000);
+  CloseHandle(hung.hProcess);
+  ASSERT_TRUE(answered) << "no answer within 30 s";
+  EXPECT_LT(took, 20000u);
+  EXPECT_EQ("OK", call.answer);
+  EXPECT_EQ(std::vector<UINT>{WM_FONTCHANGE}, seen_.broadcasts);
+  EXPECT_EQ(font_path_ + std::string(1, '\0'), ReadValue(kNtKey, unique_));
 }
 
 TEST_F(InstallaFont, OutsideTheNtFamilyTheKeyHasNoNt) {

@@ -4,7 +4,7 @@
 
 namespace {
 
-TEST(ServiceRules, StartWaitIsATenthOfTheHintBetweenOneAndTenSeconds) {
+TEST(ServiceRules, ServiceWaitIsATenthOfTheHintBetweenOneAndTenSeconds) {
   struct Case {
     uint32_t hint;
     uint32_t wait;
@@ -12,7 +12,37 @@ TEST(ServiceRules, StartWaitIsATenthOfTheHintBetweenOneAndTenSeconds) {
   for (const Case& c : {Case{0, 1000}, Case{5000, 1000}, Case{9999, 1000}, Case{10000, 1000}, Case{10010, 1001},
                         Case{50000, 5000}, Case{100000, 10000}, Case{100019, 10000}, Case{200000, 10000},
                         Case{0xFFFFFFFFu, 10000}}) {
-    EXPECT_EQ(c.wait, tarnwick::StartWaitMilliseconds(c.hint)) << c.hint;
+    EXPECT_EQ(c.wait, tarnwick::ServiceWaitMilliseconds(c.hint)) << c.hint;
+  }
+}
+
+TEST(ServiceRules, AStartWaitsForProgressAtMostTwoMinutes) {
+  struct Case {
+    uint32_t hint;
+    uint32_t stall;
+  };
+  for (const Case& c : {Case{0, 0}, Case{5000, 5000}, Case{119999, 119999}, Case{120000, 120000},
+                        Case{120001, 120000}, Case{0xFFFFFFFFu, 120000}}) {
+    EXPECT_EQ(c.stall, tarnwick::StartStallMilliseconds(c.hint)) << c.hint;
+  }
+}
+
+TEST(ServiceRules, StopWaitIsCutToWhatIsLeftOfTheBudget) {
+  struct Case {
+    uint32_t start, now, limit;
+    uint32_t left;
+  };
+  for (const Case& c : {Case{1000, 1000, 30000, 30000}, Case{1000, 24000, 30000, 7000}, Case{1000, 30999, 30000, 1},
+                        Case{1000, 31000, 30000, 0}, Case{1000, 90000, 30000, 0},
+                        Case{0xFFFFF000u, 0x00000100u, 30000, 30000 - 0x1100}, Case{5, 5, 0, 0}}) {
+    EXPECT_EQ(c.left, tarnwick::TimeLeft(c.start, c.now, c.limit)) << c.start << " " << c.now;
+  }
+  struct Wait {
+    uint32_t hint, left, sleep;
+  };
+  for (const Wait& w : {Wait{0, 30000, 1000}, Wait{70000, 30000, 7000}, Wait{70000, 2000, 2000},
+                        Wait{0xFFFFFFFFu, 30000, 10000}, Wait{0xFFFFFFFFu, 500, 500}, Wait{60000, 0, 0}}) {
+    EXPECT_EQ(w.sleep, tarnwick::StopWaitMilliseconds(w.hint, w.left)) << w.hint << " " << w.left;
   }
 }
 

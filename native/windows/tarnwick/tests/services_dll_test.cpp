@@ -113,6 +113,15 @@ TEST_F(FakeServices, StartWaitsWhileTheServiceAdvances) {
        {{SERVICE_START_PENDING, 0, 1500}, {SERVICE_START_PENDING, 0, 1500}, {SERVICE_START_PENDING, 1, 1500},
         {SERVICE_START_PENDING, 1, 1500}, {SERVICE_START_PENDING, 1, 1500}},
        "errore", {"1000", "1000", "1000", "1000"}},
+      // A huge hint without progress: given up once 120 s passed (130 s > 120 s),
+      // not after the 49 days that the hint asks for.
+      {"stuck with a huge hint", {{SERVICE_START_PENDING, 1, 0xFFFFFFFFu}}, "errore",
+       std::vector<std::string>(13, "10000")},
+      // A huge hint with progress keeps waiting while the check point rises.
+      {"huge hint, progress",
+       {{SERVICE_START_PENDING, 1, 0xFFFFFFFFu}, {SERVICE_START_PENDING, 1, 0xFFFFFFFFu},
+        {SERVICE_START_PENDING, 2, 0xFFFFFFFFu}, {SERVICE_RUNNING}},
+       "OK", {"10000", "10000", "10000"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -147,7 +156,8 @@ TEST_F(FakeServices, StopOfAStoppedOrStoppingServiceSendsNoControl) {
   Add("Stopping", {{SERVICE_STOP_PENDING, 0, 2000}, {SERVICE_STOP_PENDING, 1, 2000}, {SERVICE_STOPPED}});
   EXPECT_EQ("OK", Stop("Stopping"));
   EXPECT_EQ(0, service_fakes::Count("control"));
-  EXPECT_EQ((std::vector<std::string>{"2000", "2000"}), Sleeps());
+  // A tenth of the hint, at least a second.
+  EXPECT_EQ((std::vector<std::string>{"1000", "1000"}), Sleeps());
   const DWORD service_access = SERVICE_STOP | SERVICE_QUERY_STATUS | SERVICE_ENUMERATE_DEPENDENTS;
   EXPECT_EQ((std::vector<DWORD>{SC_MANAGER_CONNECT, service_access, SC_MANAGER_CONNECT, service_access}),
             fake().access_requested);
@@ -161,8 +171,8 @@ TEST_F(FakeServices, StopStopsActiveDependentsFirstEachUntilStopped) {
   Add("DepB");  // not active: neither opened nor controlled
   Add("DepC", {{SERVICE_PAUSED}});
   EXPECT_EQ("OK", Stop("Main"));
-  EXPECT_EQ((std::vector<std::string>{"open Main", "open DepA", "control DepA", "sleep 500", "sleep 500", "open DepC",
-                                      "control DepC", "control Main", "sleep 300"}),
+  EXPECT_EQ((std::vector<std::string>{"open Main", "open DepA", "control DepA", "sleep 1000", "sleep 1000", "open DepC",
+                                      "control DepC", "control Main", "sleep 1000"}),
             fake().calls);
   const DWORD dependent_access = SERVICE_STOP | SERVICE_QUERY_STATUS;
   EXPECT_EQ(dependent_access, fake().access_requested[2]);
@@ -177,21 +187,33 @@ TEST_F(FakeServices, ADependentThatRefusesTheStopEndsTheStopBeforeTheService) {
   EXPECT_EQ(0, service_fakes::Count("control Main"));
 }
 
-TEST_F(FakeServices, StopGivesUpAfterThirtySecondsForTheWholeTree) {
+TEST_F(FakeServices, StopSleepsATenthOfTheHintAndNeverPastThirtySecondsForTheWholeTree) {
+  const Status pending{SERVICE_STOP_PENDING, 0, 70000};  // sleeps of 7000 ms
   struct Case {
     const char* what;
-    DWORD dependent_hint;  // 0: no dependent
-    DWORD service_hint;
+    std::deque<Status> dependent_after_stop;  // empty: no dependent
+    std::deque<Status> service_after_stop;
     const char* answer;
     std::vector<std::string> sleeps;
   };
   const Case cases[] = {
-      // 30000 ms passed is not more than the limit; 40000 is.
-      {"service alone", 0, 10000, "errore", {"10000", "10000", "10000", "10000"}},
-      {"dependent and service", 20000, 6000, "errore", {"20000", "6000", "6000"}},
-      // The dependent stopped at its first look; the limit had passed when
-      // the service was looked at next.
-      {"slow dependent", 31000, 1, "errore", {"31000", "1"}},
+      // A hint of 49 days from a service that stops at the first look.
+      {"huge hint", {}, {{SERVICE_STOP_PENDING, 1, 0xFFFFFFFFu}, {SERVICE_STOPPED}}, "OK", {"10000"}},
+      {"hint 60 s", {}, {{SERVICE_STOP_PENDING, 1, 60000}, {SERVICE_STOPPED}}, "OK", {"6000"}},
+      {"never stops, hint 10 s", {}, {{SERVICE_STOP_PENDING, 0, 10000}}, "errore",
+       std::vector<std::string>(30, "1000")},
+      {"never stops, huge hint", {}, {{SERVICE_STOP_PENDING, 0, 0xFFFFFFFFu}}, "errore", {"10000", "10000", "10000"}},
+      // The last sleep is cut to the 2000 ms left of the budget.
+      {"never stops, cut", {}, {pending}, "errore", {"7000", "7000", "7000", "7000", "2000"}},
+      // Stopped at the look made when the budget ends: that look counts.
+      {"stops at the end", {}, {pending, pending, pending, pending, pending, {SERVICE_STOPPED}}, "OK",
+       {"7000", "7000", "7000", "7000", "2000"}},
+      // The dependent takes 20 s of the budget, the service gets the rest.
+      {"dependent and service",
+       {{SERVICE_STOP_PENDING, 0, 200000}, {SERVICE_STOP_PENDING, 1, 200000}, {SERVICE_STOPPED}},
+       {{SERVICE_STOP_PENDING, 0, 0xFFFFFFFFu}}, "errore", {"10000", "10000", "10000"}},
+      {"dependent spends the budget", {{SERVICE_STOP_PENDING, 0, 0xFFFFFFFFu}}, {{SERVICE_STOPPED}}, "errore",
+       {"10000", "10000", "10000"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -199,23 +221,26 @@ TEST_F(FakeServices, StopGivesUpAfterThirtySecondsForTheWholeTree) {
     fake().calls.clear();
     fake().tick = 0xFFFFC000u;
     Service& main = Add("Main", {{SERVICE_RUNNING}});
-    main.after_stop = {{SERVICE_STOP_PENDING, 0, c.service_hint}};
-    if (c.dependent_hint != 0) {
+    main.after_stop = c.service_after_stop;
+    if (!c.dependent_after_stop.empty()) {
       main.dependents = {"Dep"};
-      Add("Dep", {{SERVICE_RUNNING}}).after_stop = {{SERVICE_STOP_PENDING, 0, c.dependent_hint}, {SERVICE_STOPPED}};
+      Add("Dep", {{SERVICE_RUNNING}}).after_stop = c.dependent_after_stop;
     }
     EXPECT_EQ(c.answer, Stop("Main"));
     EXPECT_EQ(c.sleeps, Sleeps());
+    EXPECT_LE(static_cast<DWORD>(fake().tick - 0xFFFFC000u), 30000u);
+    // A budget spent on the dependent leaves the service uncontrolled.
+    EXPECT_EQ(std::string(c.what) == "dependent spends the budget" ? 0 : 1, service_fakes::Count("control Main"));
     EXPECT_EQ(0, fake().open_handles);
     EXPECT_EQ(0, fake().heap_blocks);
   }
 }
 
-TEST_F(FakeServices, AWaitHintOfZeroIsQueriedAgainWithoutPause) {
+TEST_F(FakeServices, AWaitHintOfZeroStillSleepsASecond) {
   Service& main = Add("Main", {{SERVICE_RUNNING}});
   main.after_stop = {{SERVICE_STOP_PENDING}, {SERVICE_STOP_PENDING}, {SERVICE_STOP_PENDING}, {SERVICE_STOPPED}};
   EXPECT_EQ("OK", Stop("Main"));
-  EXPECT_EQ((std::vector<std::string>{"0", "0", "0"}), Sleeps());
+  EXPECT_EQ((std::vector<std::string>{"1000", "1000", "1000"}), Sleeps());
 }
 
 TEST_F(FakeServices, StopFailures) {
@@ -465,13 +490,15 @@ class OwnService : public RealServices {
   virtual std::string Program() { return "C:\\windows\\system32\\tarnwick_no_such_program.exe"; }
   void TearDown() override {
     if (service_ != nullptr) {
-      // A service left running is stopped before it is deleted.
+      // A service left running is stopped before it is deleted; one that
+      // does not stop (as some tests make it) loses its process.
       SERVICE_STATUS status{};
       if (QueryServiceStatus(service_, &status) && status.dwCurrentState != SERVICE_STOPPED) {
         ControlService(service_, SERVICE_CONTROL_STOP, &status);
-        for (int i = 0; i < 100 && QueryServiceStatus(service_, &status) && status.dwCurrentState != SERVICE_STOPPED; ++i) {
+        for (int i = 0; i < 30 && QueryServiceStatus(service_, &status) && status.dwCurrentState != SERVICE_STOPPED; ++i) {
           Sleep(100);
         }
+        if (status.dwCurrentState != SERVICE_STOPPED) EndServiceProcess();
       }
       EXPECT_TRUE(DeleteService(service_)) << GetLastError();
       CloseServiceHandle(service_);
@@ -507,6 +534,24 @@ class OwnService : public RealServices {
         DeleteService(old);
         CloseServiceHandle(old);
       }
+    }
+  }
+  void EndServiceProcess() {
+    SERVICE_STATUS_PROCESS process_status{};
+    DWORD needed = 0;
+    if (!QueryServiceStatusEx(service_, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&process_status),
+                              sizeof(process_status), &needed) ||
+        process_status.dwProcessId == 0) {
+      return;
+    }
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, process_status.dwProcessId);
+    if (process == nullptr) return;
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, 10000);
+    CloseHandle(process);
+    SERVICE_STATUS status{};
+    for (int i = 0; i < 50 && QueryServiceStatus(service_, &status) && status.dwCurrentState != SERVICE_STOPPED; ++i) {
+      Sleep(100);
     }
   }
   std::vector<char> Config() {
@@ -563,6 +608,49 @@ class RunnableService : public OwnService {
     folder.resize(folder.find_last_of('\\') + 1);
     return "\"" + folder + "tarnwick_test_service.exe\" " + name_;
   }
+
+  // The service program with these options from its next start on.
+  void Options(const std::string& options) {
+    const std::string program = Program() + " " + options;
+    ASSERT_TRUE(ChangeServiceConfigA(service_, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE,
+                                     program.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr))
+        << GetLastError();
+  }
+  // A native on a thread of its own, given up after `limit` ms, so that a
+  // wait that does not end fails the test instead of holding it.
+  struct Timed {
+    std::string answer;
+    DWORD took = 0;
+    bool ended = false;
+  };
+  template <typename Job>
+  static DWORD WINAPI RunJob(void* raw) {
+    Job* job = static_cast<Job*>(raw);
+    job->answer = job->test->Call(job->native, job->name);
+    return 0;
+  }
+  Timed CallWithin(OneString native, DWORD limit) {
+    struct Job {
+      RunnableService* test;
+      OneString native;
+      const char* name;
+      std::string answer;
+    } job{this, native, name_.c_str(), {}};
+    Timed timed;
+    const DWORD start = GetTickCount();
+    const HANDLE thread = CreateThread(nullptr, 0, &RunJob<Job>, &job, 0, nullptr);
+    if (thread == nullptr) return timed;
+    timed.ended = WaitForSingleObject(thread, limit) == WAIT_OBJECT_0;
+    timed.took = GetTickCount() - start;
+    if (!timed.ended) {
+      // Stuck in a sleep: the call is abandoned with the test.
+      TerminateThread(thread, 1);
+      EndServiceProcess();
+    }
+    CloseHandle(thread);
+    timed.answer = job.answer;
+    return timed;
+  }
 };
 
 TEST_F(RunnableService, StartsRunsAndStops) {
@@ -572,6 +660,46 @@ TEST_F(RunnableService, StartsRunsAndStops) {
   EXPECT_EQ("OK", Call(stop_, name_.c_str()));
   EXPECT_EQ("1", Call(status_, name_.c_str()));
   EXPECT_EQ("OK", Call(stop_, name_.c_str()));  // stopped: no control sent
+}
+
+// A service that asks for 49 days or a minute to stop and stops after one
+// second: the stop looks again after a tenth of the hint, 10 s at most.
+TEST_F(RunnableService, AHugeOrLongStopHintIsWaitedForInTenthsOfAtMostTenSeconds) {
+  for (const char* hint : {"4294967295", "60000"}) {
+    SCOPED_TRACE(hint);
+    Options(std::string("--stop-after 1000 --stop-hint ") + hint);
+    ASSERT_EQ("OK", Call(start_, name_.c_str()));
+    const Timed stop = CallWithin(stop_, 25000);
+    ASSERT_TRUE(stop.ended) << "no answer within 25 s";
+    EXPECT_EQ("OK", stop.answer);
+    EXPECT_GE(stop.took, 900u);
+    EXPECT_LT(stop.took, 15000u);
+    EXPECT_EQ(static_cast<DWORD>(SERVICE_STOPPED), SystemState(name_.c_str()));
+  }
+}
+
+// A service that never stops: the failure answer once the 30 s budget is
+// spent, not one huge hint later.
+TEST_F(RunnableService, AServiceThatNeverStopsIsGivenUpAtTheEndOfTheBudget) {
+  Options("--never-stop --stop-hint 4294967295 --lifetime 90000");
+  ASSERT_EQ("OK", Call(start_, name_.c_str()));
+  const Timed stop = CallWithin(stop_, 50000);
+  ASSERT_TRUE(stop.ended) << "no answer within 50 s";
+  EXPECT_EQ("errore", stop.answer);
+  EXPECT_GE(stop.took, 29000u);
+  EXPECT_LT(stop.took, 36000u);
+  EXPECT_EQ(static_cast<DWORD>(SERVICE_STOP_PENDING), SystemState(name_.c_str()));
+}
+
+// A start that stays pending with a hint of 49 days and no progress: given
+// up after the start's own bound of two minutes (and one look).
+TEST_F(RunnableService, AStartWithoutProgressIsGivenUpWithinItsBound) {
+  Options("--start-stall --start-hint 4294967295 --lifetime 240000");
+  const Timed start = CallWithin(start_, 200000);
+  ASSERT_TRUE(start.ended) << "no answer within 200 s";
+  EXPECT_EQ("errore", start.answer);
+  EXPECT_GE(start.took, 120000u);
+  EXPECT_LT(start.took, 150000u);
 }
 
 }  // namespace
