@@ -73,6 +73,15 @@ set(JUNIT_CONSOLE_JAR "/usr/share/java/junit-platform-console-standalone.jar" CA
 # Sanitizers for the host unit tests and fuzzers.
 set(SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
+# A host unit test: built and linked with the sanitizers and GoogleTest's
+# main; each case is a ctest entry named PREFIX followed by Suite.Case.
+function(host_unit_test target prefix)
+  target_compile_options(${target} PRIVATE ${SANITIZE_FLAGS})
+  target_link_options(${target} PRIVATE ${SANITIZE_FLAGS})
+  target_link_libraries(${target} PRIVATE GTest::gtest_main)
+  gtest_discover_tests(${target} TEST_PREFIX "${prefix}" DISCOVERY_MODE PRE_TEST)
+endfunction()
+
 # GoogleTest from Debian's sources, built with this tree's compiler.
 if(TREE_IS_HOST OR TREE_IS_WIN32)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
