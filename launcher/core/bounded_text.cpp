@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "secure_wipe.h"
+
 namespace launcher {
 namespace {
 
@@ -59,9 +61,6 @@ bool CopyCut(char* out, std::size_t capacity, const char* src) {
   return whole;
 }
 
-void WipeSecret(void* data, std::size_t size) {
-  volatile unsigned char* bytes = static_cast<volatile unsigned char*>(data);
-  while (size--) *bytes++ = 0;
-}
+void WipeSecret(void* data, std::size_t size) { SecureWipe(data, size); }
 
 }  // namespace launcher

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "proxy_option.h"
+
 namespace launcher {
 namespace {
 
@@ -128,15 +130,14 @@ std::vector<TextSpan> ProxyOptionPasswordSpans(const std::string& text) {
   for (;;) {
     std::size_t option = text.find(kOption, search);
     if (option == std::string::npos) break;
-    std::size_t value = option + option_length;
-    std::size_t at = text.find('@', value);
-    std::size_t colon = at == std::string::npos ? std::string::npos : text.find(':', value);
-    if (colon == std::string::npos || colon > at) {
+    const std::size_t value = option + option_length;
+    std::size_t begin = 0, end = 0;
+    if (!ProxyPasswordSpan(text.c_str() + value, begin, end)) {
       search = value;
       continue;
     }
-    spans.push_back({colon + 1, at});
-    search = at;
+    spans.push_back({value + begin, value + end});
+    search = value + end;
   }
   return spans;
 }

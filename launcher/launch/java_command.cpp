@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "secure_wipe.h"
+
 namespace launch {
 namespace {
 
@@ -64,10 +66,7 @@ class FieldWriter {
 
 }  // namespace
 
-void Wipe(void* data, size_t size) {
-  volatile unsigned char* p = static_cast<volatile unsigned char*>(data);
-  for (size_t i = 0; i < size; ++i) p[i] = 0;
-}
+void Wipe(void* data, size_t size) { SecureWipe(data, size); }
 
 ParameterText::~ParameterText() { Wipe(text, sizeof(text)); }
 CommandLine::~CommandLine() { Wipe(text, sizeof(text)); }

@@ -1,15 +1,13 @@
 #!/usr/bin/env bash
 # Checks that the deliverables ship as release files: no debug information,
 # no symbol table (the Windows files' exports and the Linux libraries'
-# dynamic symbols stay), and that the setup archive carries these same files.
-#   check_shipped.sh DELIVERABLE_DIR SETUP_ZIP
+# dynamic symbols stay). The payload check compares the setup archive's
+# copies with these files.
+#   check_shipped.sh DELIVERABLE_DIR
 set -uo pipefail
-out=$1 setup=$2
+out=$1
 fail=0
 files=(installer.exe tarnwick.dll _bitprobe64.dll libtarnwick.so libtarnwick64.so liblxb32.so liblxb64.so)
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-unzip -q "$setup" -d "$tmp" || { echo "FAIL: cannot read $setup"; exit 1; }
 for f in "${files[@]}"; do
   path="$out/$f"
   if [ ! -f "$path" ]; then echo "FAIL: $f is missing"; fail=1; continue; fi
@@ -28,10 +26,6 @@ for f in "${files[@]}"; do
     if grep -qE 'HAS_(SYMS|DEBUG)' <<<"$dump"; then echo "FAIL: $f has a symbol table or debug information"; fail=1; fi
     ;;
   esac
-  if [ "$f" != installer.exe ] && [ -f "$tmp/$f" ] && ! cmp -s "$path" "$tmp/$f"; then
-    echo "FAIL: the setup archive's $f differs from the one in $out"
-    fail=1
-  fi
 done
 [ $fail -eq 0 ] && echo "ok: ${#files[@]} deliverables without debug information or symbol tables"
 exit $fail

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "modified_utf8.h"
+
 namespace {
 
 // One aborting entry per slot, so that the message names the slot.
@@ -34,27 +36,6 @@ const char* const kStringFields[] = {"szCSDVersion", "szWindowsEdition"};
 const char kStringSignature[] = "Ljava/lang/String;";
 
 }  // namespace
-
-bool FakeJniIsModifiedUtf8(const std::string& bytes) {
-  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t n = bytes.size();
-  auto continuation = [&](std::size_t i) { return i < n && (b[i] & 0xC0) == 0x80; };
-  for (std::size_t i = 0; i < n;) {
-    if (b[i] != 0 && b[i] < 0x80) {
-      i += 1;
-    } else if ((b[i] & 0xE0) == 0xC0 && continuation(i + 1)) {
-      // Shortest form only, except the two bytes of U+0000.
-      if (b[i] < 0xC2 && !(b[i] == 0xC0 && b[i + 1] == 0x80)) return false;
-      i += 2;
-    } else if ((b[i] & 0xF0) == 0xE0 && continuation(i + 1) && continuation(i + 2)) {
-      if (b[i] == 0xE0 && b[i + 1] < 0xA0) return false;
-      i += 3;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
 
 std::u16string FakeJniUtf16(const std::string& utf8) {
   std::u16string out;
@@ -251,7 +232,7 @@ jstring JNICALL FakeJni::NewStringUTF(JNIEnv* env, const char* utf) {
   self->NoteCall();
   if (utf == nullptr) Misuse("NewStringUTF", "with a null text");
   self->answers_.push_back(utf);
-  if (!FakeJniIsModifiedUtf8(utf)) ++self->invalid_answers_;
+  if (!modified_utf8::IsValid(utf, std::strlen(utf))) ++self->invalid_answers_;
   jstring made = self->NewString(utf);
   self->made_.emplace_back(made, self->outstanding());
   return made;

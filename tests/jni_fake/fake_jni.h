@@ -138,11 +138,6 @@ class FakeJni {
   bool called_while_pending_ = false;
 };
 
-// Whether bytes are modified UTF-8 as NewStringUTF takes it: characters of
-// one to three bytes in their shortest form, U+0000 as 0xC0 0x80, no byte 0,
-// no four-byte forms.
-bool FakeJniIsModifiedUtf8(const std::string& bytes);
-
 // The UTF-16 units of modified UTF-8 bytes, as the JVM holds the string.
 // Bytes that form no character read as U+FFFD each.
 std::u16string FakeJniUtf16(const std::string& utf8);

@@ -1,6 +1,10 @@
 // The test-side JNI environment catches the faults it exists to catch.
 #include "fake_jni.h"
 
+#include <cstring>
+
+#include "modified_utf8.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -68,7 +72,7 @@ TEST(FakeJni, AnswersThatAreNotModifiedUtf8AreCounted) {
   FakeJni jni;
   int invalid = 0;
   for (const Case& c : cases) {
-    EXPECT_EQ(c.valid, FakeJniIsModifiedUtf8(c.bytes)) << c.bytes;
+    EXPECT_EQ(c.valid, modified_utf8::IsValid(c.bytes, std::strlen(c.bytes))) << c.bytes;
     jni.env()->NewStringUTF(c.bytes);
     invalid += c.valid ? 0 : 1;
     EXPECT_EQ(invalid, jni.invalid_answers()) << c.bytes;

@@ -25,9 +25,11 @@ check "javaw.exe is a 32-bit Windows GUI program" "[[ \$(file -b '$tmp/rt/bin/ja
 for f in setup.jar tarnwick.dll rsync32 rsync64; do
   check "setup archive holds $f" "grep -qx '$f' <<<\"\$setup_members\""
 done
-for f in _bitprobe64.dll libtarnwick.so libtarnwick64.so liblxb32.so liblxb64.so; do
+# The libraries travel as the build shipped them: the same bytes as in $out.
+unzip -q "$setup" -d "$tmp/shipped"
+for f in tarnwick.dll _bitprobe64.dll libtarnwick.so libtarnwick64.so liblxb32.so liblxb64.so; do
   if [ -f "$out/$f" ]; then
-    check "setup archive holds the built $f" "grep -qx '$f' <<<\"\$setup_members\""
+    check "setup archive holds the built $f" "cmp -s '$out/$f' '$tmp/shipped/$f'"
   fi
 done
 unzip -q "$setup" rsync32 rsync64 setup.jar -d "$tmp/setup"
