@@ -8,9 +8,20 @@
 #include <cstring>
 
 #include "jni_string.h"
+#include "registry_calls.h"
 #include "value_text.h"
 
+namespace tarnwick {
+
+RegistryCalls g_registry_calls = {
+    &RegOpenKeyExA, &RegCreateKeyExA, &RegQueryValueExA, &RegSetValueExA, &RegCloseKey,
+};
+
+}  // namespace tarnwick
+
 namespace {
+
+using tarnwick::g_registry_calls;
 
 using tarnwick::kRegistryTextBytes;
 
@@ -32,20 +43,22 @@ class Key {
  public:
   Key() = default;
   ~Key() {
-    if (key_ != nullptr) RegCloseKey(key_);
+    if (key_ != nullptr) g_registry_calls.close_key(key_);
   }
   Key(const Key&) = delete;
   Key& operator=(const Key&) = delete;
 
   bool Open(jint root, const char* subkey) {
     HKEY parent = RootKey(root);
-    return parent != nullptr && RegOpenKeyExA(parent, subkey, 0, KEY_QUERY_VALUE, &key_) == ERROR_SUCCESS;
+    return parent != nullptr &&
+           g_registry_calls.open_key_ex(parent, subkey, 0, KEY_QUERY_VALUE, &key_) == ERROR_SUCCESS;
   }
   // Missing keys along the path are made.
   bool Create(jint root, const char* subkey) {
     HKEY parent = RootKey(root);
-    return parent != nullptr && RegCreateKeyExA(parent, subkey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                                                nullptr, &key_, nullptr) == ERROR_SUCCESS;
+    return parent != nullptr && g_registry_calls.create_key_ex(parent, subkey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                                               KEY_ALL_ACCESS, nullptr, &key_,
+                                                               nullptr) == ERROR_SUCCESS;
   }
   HKEY get() const { return key_; }
 
@@ -64,7 +77,8 @@ void ReadValue(jint root, const char* subkey, const char* name, bool as_number, 
   if (as_number) {
     unsigned char data[4] = {0, 0, 0, 0};
     DWORD size = sizeof(data);
-    if (RegQueryValueExA(key.get(), name, nullptr, nullptr, data, &size) != ERROR_SUCCESS || size > sizeof(data)) {
+    if (g_registry_calls.query_value_ex(key.get(), name, nullptr, nullptr, data, &size) != ERROR_SUCCESS ||
+        size > sizeof(data)) {
       return SetAnswer(answer, kError);
     }
     char decimal[tarnwick::kSigned32TextSize];
@@ -74,7 +88,8 @@ void ReadValue(jint root, const char* subkey, const char* name, bool as_number, 
   unsigned char data[kRegistryTextBytes];
   DWORD size = sizeof(data);
   // Larger data fails with ERROR_MORE_DATA, which reads as no value.
-  if (RegQueryValueExA(key.get(), name, nullptr, nullptr, data, &size) != ERROR_SUCCESS || size > sizeof(data)) {
+  if (g_registry_calls.query_value_ex(key.get(), name, nullptr, nullptr, data, &size) != ERROR_SUCCESS ||
+      size > sizeof(data)) {
     return SetAnswer(answer, "");
   }
   tarnwick::RegistryDataText(data, size, answer);
@@ -103,10 +118,11 @@ const char* WriteValue(jint root, const char* subkey, const char* name, jint typ
   LONG status;
   if (type == 1) {
     const uint32_t number = tarnwick::DecimalLikeAtol(data);
-    status = RegSetValueExA(key.get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof(number));
+    status = g_registry_calls.set_value_ex(key.get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                                           sizeof(number));
   } else {
-    status = RegSetValueExA(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data),
-                            static_cast<DWORD>(std::strlen(data) + 1));
+    status = g_registry_calls.set_value_ex(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data),
+                                           static_cast<DWORD>(std::strlen(data) + 1));
   }
   return status == ERROR_SUCCESS ? kDone : kError;
 }

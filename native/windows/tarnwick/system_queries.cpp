@@ -21,6 +21,7 @@ namespace tarnwick {
 
 SystemQueryCalls g_system_query_calls = {
     &GetSystemDirectoryA, &GetWindowsDirectoryA, &GetDiskFreeSpaceExA, &CreateToolhelp32Snapshot, &Process32First, &Process32Next, &CloseHandle,
+    &CreateFileA, &CloseHandle,
 };
 
 }  // namespace tarnwick
@@ -178,10 +179,10 @@ extern "C" JNIEXPORT jstring JNICALL Java_quorvane_vx_utils_tarnwick_IsLocked(JN
     if (path != nullptr && !chars) return nullptr;
     if (chars) {
       // Nothing is written: the handle only shows that writing would be allowed.
-      HANDLE file = CreateFileA(chars.get(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      HANDLE file = g_system_query_calls.create_file(chars.get(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (file != INVALID_HANDLE_VALUE) {
-        CloseHandle(file);
+        g_system_query_calls.close_file(file);
         locked = false;
       }
     }

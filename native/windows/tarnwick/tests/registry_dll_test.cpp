@@ -1,5 +1,8 @@
 // The registry natives under Wine, on keys of their own below
-// HKEY_CURRENT_USER\Software\TarnwickTest, removed after each test.
+// HKEY_CURRENT_USER\Software\TarnwickTest, removed after each test. The
+// natives of the DLL are called as the JVM calls them; this program also
+// links their source, so that the handle tests can count the keys opened and
+// closed through the natives' call table.
 #define _WIN32_WINNT 0x0600  // RegDeleteTreeA
 #include <windows.h>
 
@@ -11,6 +14,15 @@
 
 #include "dll_natives.h"
 #include "fake_jni.h"
+#include "handle_ledger.h"
+#include "registry_calls.h"
+
+extern "C" {
+jstring JNICALL Java_quorvane_vx_utils_tarnwick_Leggiregistry(JNIEnv*, jobject, jint, jstring, jstring);
+jstring JNICALL Java_quorvane_vx_utils_tarnwick_LeggiregistryEx(JNIEnv*, jobject, jint, jstring, jstring, jint);
+jstring JNICALL Java_quorvane_vx_utils_tarnwick_Scriviregistry(JNIEnv*, jobject, jint, jstring, jstring, jint,
+                                                               jstring);
+}
 
 namespace {
 
@@ -249,6 +261,111 @@ TEST_F(Registry, NoCharactersFromTheJvmAnswersNullWithTheErrorPending) {
     EXPECT_EQ("java/lang/OutOfMemoryError", jni.pending_error());
     EXPECT_TRUE(jni.answers().empty());
     ExpectStringsGivenBack(jni);
+  }
+}
+
+// Counting wrappers of the real registry calls, and refusals as Windows
+// gives them: RegCreateKeyExA and RegSetValueExA answer a nonzero error code
+// and hand out no key (their reference pages, "Return value").
+HandleLedger g_keys;
+LONG WINAPI CountedOpen(HKEY parent, LPCSTR subkey, DWORD options, REGSAM access, PHKEY key) {
+  const LONG status = RegOpenKeyExA(parent, subkey, options, access, key);
+  if (status == ERROR_SUCCESS) g_keys.Opened(*key);
+  return status;
+}
+LONG WINAPI CountedCreate(HKEY parent, LPCSTR subkey, DWORD reserved, LPSTR key_class, DWORD options,
+                          REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY key, LPDWORD disposition) {
+  const LONG status =
+      RegCreateKeyExA(parent, subkey, reserved, key_class, options, access, security, key, disposition);
+  if (status == ERROR_SUCCESS) g_keys.Opened(*key);
+  return status;
+}
+LONG WINAPI CountedClose(HKEY key) {
+  g_keys.Closed(key);
+  return RegCloseKey(key);
+}
+LONG WINAPI RefusedCreate(HKEY, LPCSTR, DWORD, LPSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES, PHKEY, LPDWORD) {
+  return ERROR_ACCESS_DENIED;
+}
+LONG WINAPI RefusedSet(HKEY, LPCSTR, DWORD, DWORD, const BYTE*, DWORD) { return ERROR_ACCESS_DENIED; }
+
+// The natives of this program's own copy, on the counting wrappers.
+class RegistryHandles : public Registry {
+ protected:
+  void SetUp() override {
+    Registry::SetUp();
+    saved_calls_ = tarnwick::g_registry_calls;
+    tarnwick::g_registry_calls.open_key_ex = &CountedOpen;
+    tarnwick::g_registry_calls.create_key_ex = &CountedCreate;
+    tarnwick::g_registry_calls.close_key = &CountedClose;
+    read_ = &Java_quorvane_vx_utils_tarnwick_Leggiregistry;
+    read_ex_ = &Java_quorvane_vx_utils_tarnwick_LeggiregistryEx;
+    write_ = &Java_quorvane_vx_utils_tarnwick_Scriviregistry;
+  }
+  void TearDown() override {
+    tarnwick::g_registry_calls = saved_calls_;
+    Registry::TearDown();
+  }
+  tarnwick::RegistryCalls saved_calls_;
+};
+
+TEST_F(RegistryHandles, EveryPathClosesTheKeyItOpened) {
+  Set("sz", REG_SZ, std::string("valore\0", 7));
+  Set("long", REG_SZ, std::string(100, 'l') + '\0');
+  SetDword("n", 7);
+  enum Native { kRead, kReadEx0, kReadEx1, kWrite };
+  struct Case {
+    const char* path;
+    Native native;
+    jint root;
+    std::string subkey;
+    const char* name;
+    const char* answer;
+    int keys_opened;
+    void (*refuse)();  // swaps in a refusal, or null
+  };
+  const std::string missing = key_ + "\\manca";
+  const std::string fresh = key_ + "\\nuovo\\livello";
+  const Case cases[] = {
+      {"text read", kRead, kCurrentUser, key_, "sz", "valore", 1, nullptr},
+      {"text of a missing value", kRead, kCurrentUser, key_, "manca", "", 1, nullptr},
+      {"text over 80 bytes", kRead, kCurrentUser, key_, "long", "", 1, nullptr},
+      {"text of a missing key", kRead, kCurrentUser, missing, "sz", "errore", 0, nullptr},
+      {"text under no root", kRead, 3, key_, "sz", "errore", 0, nullptr},
+      {"kind 0 read", kReadEx0, kCurrentUser, key_, "sz", "valore", 1, nullptr},
+      {"kind 0 of a missing value", kReadEx0, kCurrentUser, key_, "manca", "", 1, nullptr},
+      {"kind 0 of a missing key", kReadEx0, kCurrentUser, missing, "sz", "errore", 0, nullptr},
+      {"number read", kReadEx1, kCurrentUser, key_, "n", "7", 1, nullptr},
+      {"number over 4 bytes", kReadEx1, kCurrentUser, key_, "sz", "errore", 1, nullptr},
+      {"number of a missing value", kReadEx1, kCurrentUser, key_, "manca", "errore", 1, nullptr},
+      {"number of a missing key", kReadEx1, kCurrentUser, missing, "n", "errore", 0, nullptr},
+      {"write to an existing key", kWrite, kCurrentUser, key_, "w", "OK", 1, nullptr},
+      {"write making the key", kWrite, kCurrentUser, fresh, "w", "OK", 1, nullptr},
+      {"write under no root", kWrite, 3, key_, "w", "errore", 0, nullptr},
+      {"write refused", kWrite, kCurrentUser, key_, "w", "errore", 1,
+       [] { tarnwick::g_registry_calls.set_value_ex = &RefusedSet; }},
+      {"key creation refused", kWrite, kCurrentUser, key_, "w", "errore", 0,
+       [] { tarnwick::g_registry_calls.create_key_ex = &RefusedCreate; }},
+  };
+  for (const Case& c : cases) {
+    const tarnwick::RegistryCalls counting = tarnwick::g_registry_calls;
+    if (c.refuse != nullptr) c.refuse();
+    g_keys.Clear();
+    for (int round = 0; round < 3; ++round) {
+      for (jint type : {0, 1}) {
+        if (c.native != kWrite && type == 1) continue;
+        const std::string answer = c.native == kRead    ? ReadText(c.root, c.subkey, c.name)
+                                   : c.native == kWrite ? WriteValue(c.root, c.subkey, c.name, type, "5")
+                                                        : ReadEx(c.root, c.subkey, c.name, c.native == kReadEx1);
+        EXPECT_EQ(c.answer, answer) << c.path << ", type " << type;
+        EXPECT_EQ(0, g_keys.still_open()) << c.path << ", round " << round << ", type " << type;
+      }
+    }
+    const int calls = c.native == kWrite ? 6 : 3;
+    EXPECT_EQ(calls * c.keys_opened, g_keys.opens()) << c.path;
+    EXPECT_EQ(g_keys.opens(), g_keys.closes()) << c.path;
+    EXPECT_EQ(0, g_keys.stray_closes()) << c.path;
+    tarnwick::g_registry_calls = counting;
   }
 }
 

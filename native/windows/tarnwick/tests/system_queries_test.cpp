@@ -15,6 +15,7 @@
 #include "system_message.h"
 #include "dll_natives.h"
 #include "fake_jni.h"
+#include "handle_ledger.h"
 #include "system_query_calls.h"
 
 extern "C" {
@@ -137,15 +138,57 @@ TEST_F(SystemQueries, DirectoriesThatDoNotFitAreRefusedNotCut) {
   EXPECT_EQ("errore", A(Java_quorvane_vx_utils_tarnwick_GetWindowsDirectory(env(), self())));
 }
 
-TEST_F(SystemQueries, IsLocked) {
+// Counting wrappers of the real CreateFileA and CloseHandle.
+HandleLedger g_files;
+HANDLE WINAPI CountedCreateFile(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                DWORD disposition, DWORD flags, HANDLE model) {
+  HANDLE file = CreateFileA(path, access, share, security, disposition, flags, model);
+  if (file != INVALID_HANDLE_VALUE) g_files.Opened(file);
+  return file;
+}
+BOOL WINAPI CountedCloseFile(HANDLE file) {
+  g_files.Closed(file);
+  return CloseHandle(file);
+}
+
+class IsLocked : public SystemQueries {
+ protected:
+  void SetUp() override {
+    SystemQueries::SetUp();
+    g_files.Clear();
+    g_system_query_calls.create_file = &CountedCreateFile;
+    g_system_query_calls.close_file = &CountedCloseFile;
+  }
+  // The answer for the path, asked three times: the same answer each time,
+  // each file opened (open_each_time) closed again before the native answers.
+  std::string Ask(const std::string* path, int open_each_time) {
+    g_files.Clear();
+    std::string first;
+    for (int round = 0; round < 3; ++round) {
+      const std::string answer =
+          A(Java_quorvane_vx_utils_tarnwick_IsLocked(env(), self(), path != nullptr ? S(*path) : nullptr));
+      if (round == 0) first = answer;
+      EXPECT_EQ(first, answer) << "round " << round;
+      EXPECT_EQ(0, g_files.still_open()) << "round " << round;
+    }
+    EXPECT_EQ(3 * open_each_time, g_files.opens());
+    EXPECT_EQ(g_files.opens(), g_files.closes());
+    EXPECT_EQ(0, g_files.stray_closes());
+    return first;
+  }
+};
+
+TEST_F(IsLocked, AnswersAndClosesWhatItOpened) {
   const std::string free_file = File("libero.txt");
   ASSERT_TRUE(WriteFileBytes(free_file, "contenuto"));
-  EXPECT_EQ("NO", A(Java_quorvane_vx_utils_tarnwick_IsLocked(env(), self(), S(free_file))));
+  EXPECT_EQ("NO", Ask(&free_file, 1));
   EXPECT_EQ("contenuto", Slurp(free_file));  // opened, not written or truncated
 
-  EXPECT_EQ("SI", A(Java_quorvane_vx_utils_tarnwick_IsLocked(env(), self(), S(folder_ + "\\manca.txt"))));
-  ASSERT_TRUE(CreateDirectoryA((folder_ + "\\dir").c_str(), nullptr));
-  EXPECT_EQ("SI", A(Java_quorvane_vx_utils_tarnwick_IsLocked(env(), self(), S(folder_ + "\\dir"))));
+  const std::string missing = folder_ + "\\manca.txt";
+  EXPECT_EQ("SI", Ask(&missing, 0));
+  const std::string dir = folder_ + "\\dir";
+  ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr));
+  EXPECT_EQ("SI", Ask(&dir, 0));
 
   // Held without write sharing: a sharing violation, which Wine's server
   // enforces as Windows does.
@@ -153,17 +196,17 @@ TEST_F(SystemQueries, IsLocked) {
   ASSERT_TRUE(WriteFileBytes(held, "h"));
   HANDLE holder = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, holder);
-  EXPECT_EQ("SI", A(Java_quorvane_vx_utils_tarnwick_IsLocked(env(), self(), S(held))));
+  EXPECT_EQ("SI", Ask(&held, 0));
   CloseHandle(holder);
-  EXPECT_EQ("NO", A(Java_quorvane_vx_utils_tarnwick_IsLocked(env(), self(), S(held))));
+  EXPECT_EQ("NO", Ask(&held, 1));
   // Held with write sharing: still open for writing.
   holder = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
                        nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, holder);
-  EXPECT_EQ("NO", A(Java_quorvane_vx_utils_tarnwick_IsLocked(env(), self(), S(held))));
+  EXPECT_EQ("NO", Ask(&held, 1));
   CloseHandle(holder);
 
-  EXPECT_EQ("SI", A(Java_quorvane_vx_utils_tarnwick_IsLocked(env(), self(), nullptr)));
+  EXPECT_EQ("SI", Ask(nullptr, 0));
 }
 
 LRESULT CALLBACK PlainWindow(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
