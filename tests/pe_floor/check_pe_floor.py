@@ -8,13 +8,16 @@ hide what needs a later Windows. Imports by ordinal carry no name to check
 and are listed, not judged.
 
 Two kinds of import pass the headers and still break the floor, and are
-refused by name in every import table:
-- a function that the binary's own sources bind at run time by name (the
-  text handed to GetProcAddress or to a binding helper): it is bound so
-  because some Windows lacks it, or because its library must not be loaded
-  by the ordinary search; a static import undoes either. The sources of each
-  binary are searched (SOURCE_DIR, test folders left out); finding no such
-  name at all fails the check, so a search that stopped matching cannot pass.
+refused by name:
+- a function that the binary's sources bind at run time by name (the text
+  handed to GetProcAddress or to a binding helper): it is bound so because
+  some Windows lacks it, or because its library must not be loaded by the
+  ordinary search; a static import undoes either. The names are gathered from
+  the sources under each SOURCE_DIR, test folders left out; they are the
+  binary's own, since another binary may import what this one binds only to
+  keep its DLL search narrow (tarnwick.dll imports the netapi32 functions
+  that installer.exe binds). Finding no such name at all fails the check, so
+  a search that stopped matching cannot pass.
 - the functions of UNGUARDED_POST_XP, which the MinGW-w64 headers declare
   without a version guard although Windows XP SP3 lacks them.
 
