@@ -48,17 +48,29 @@ class Key {
   Key(const Key&) = delete;
   Key& operator=(const Key&) = delete;
 
+  // The key is kept only from a call that succeeded: what a failed call
+  // leaves in its output is not a handle to close.
   bool Open(jint root, const char* subkey) {
     HKEY parent = RootKey(root);
-    return parent != nullptr &&
-           g_registry_calls.open_key_ex(parent, subkey, 0, KEY_QUERY_VALUE, &key_) == ERROR_SUCCESS;
+    HKEY opened = nullptr;
+    if (parent == nullptr ||
+        g_registry_calls.open_key_ex(parent, subkey, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) {
+      return false;
+    }
+    key_ = opened;
+    return true;
   }
   // Missing keys along the path are made.
   bool Create(jint root, const char* subkey) {
     HKEY parent = RootKey(root);
-    return parent != nullptr && g_registry_calls.create_key_ex(parent, subkey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                                               KEY_ALL_ACCESS, nullptr, &key_,
-                                                               nullptr) == ERROR_SUCCESS;
+    HKEY created = nullptr;
+    if (parent == nullptr || g_registry_calls.create_key_ex(parent, subkey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                                            KEY_ALL_ACCESS, nullptr, &created,
+                                                            nullptr) != ERROR_SUCCESS) {
+      return false;
+    }
+    key_ = created;
+    return true;
   }
   HKEY get() const { return key_; }
 

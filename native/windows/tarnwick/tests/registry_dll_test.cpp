@@ -288,6 +288,12 @@ LONG WINAPI RefusedCreate(HKEY, LPCSTR, DWORD, LPSTR, DWORD, REGSAM, LPSECURITY_
   return ERROR_ACCESS_DENIED;
 }
 LONG WINAPI RefusedSet(HKEY, LPCSTR, DWORD, DWORD, const BYTE*, DWORD) { return ERROR_ACCESS_DENIED; }
+// The reference page promises nothing of the output of a failed open: this
+// refusal leaves a value there that is no key of the caller's.
+LONG WINAPI RefusedOpenWithLeftover(HKEY, LPCSTR, DWORD, REGSAM, PHKEY key) {
+  *key = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x5A5A5A58));
+  return ERROR_ACCESS_DENIED;
+}
 
 // The natives of this program's own copy, on the counting wrappers.
 class RegistryHandles : public Registry {
@@ -346,6 +352,8 @@ TEST_F(RegistryHandles, EveryPathClosesTheKeyItOpened) {
        [] { tarnwick::g_registry_calls.set_value_ex = &RefusedSet; }},
       {"key creation refused", kWrite, kCurrentUser, key_, "w", "errore", 0,
        [] { tarnwick::g_registry_calls.create_key_ex = &RefusedCreate; }},
+      {"key open refused, a leftover in its output", kRead, kCurrentUser, key_, "sz", "errore", 0,
+       [] { tarnwick::g_registry_calls.open_key_ex = &RefusedOpenWithLeftover; }},
   };
   for (const Case& c : cases) {
     const tarnwick::RegistryCalls counting = tarnwick::g_registry_calls;
