@@ -7,10 +7,12 @@
 
 #include "extract_job.h"
 #include "launcher_log.h"
+#include "unzip_job_api.h"
 
 namespace launcher {
 
 UNZIP_JOB g_UnzipJob;
+UnzipJobApi g_UnzipJobApi = {GetDiskFreeSpaceExA};
 
 namespace {
 
@@ -117,6 +119,24 @@ void LogLastError(const char* call) {
   LogText(text);
 }
 
+// False only when the drive of `dir` answers that the caller has fewer than
+// `size` bytes free. A mapping that extends a file claims no space on some
+// file systems (and under Wine): the copy into its view would be the first
+// to meet the full drive, and it faults there. A query that fails decides
+// nothing.
+bool DriveHasRoom(const char* dir, DWORD size) {
+  char folder[512];
+  const size_t len = std::strlen(dir);
+  if (len + 2 > sizeof folder) return true;  // longer than any path of the writer
+  std::memcpy(folder, dir, len + 1);
+  // A UNC share is named with its trailing backslash.
+  if (len == 0 || folder[len - 1] != '\\') std::memcpy(folder + len, "\\", 2);
+  ULARGE_INTEGER free_to_caller, total, total_free;
+  if (!g_UnzipJobApi.get_disk_free_space_ex(folder, &free_to_caller, &total, &total_free)) return true;
+  // Quotas can leave the caller less than the drive has free.
+  return free_to_caller.QuadPart >= size;
+}
+
 int32_t RunExtraction(UNZIP_JOB* job) {
   KitRecords records;
   const int32_t failed = records.Allocate();
@@ -182,6 +202,12 @@ int ExtractResourceToFile(const char* dir, const char* name, WORD id, const char
   if (file.get() == INVALID_HANDLE_VALUE) {
     LogLastError("CreateFile");
     file.release();
+    return 1;
+  }
+  // Asked once the old file of that name is gone: its bytes are free again.
+  if (!DriveHasRoom(dir, size)) {
+    SetLastError(ERROR_DISK_FULL);  // what the mapping itself answers on Windows
+    LogLastError("CreateFileMapping");
     return 1;
   }
   // The mapping's size makes the file exactly as long as the resource.

@@ -17,6 +17,7 @@
 #include "launcher_globals.h"
 #include "resource.h"
 #include "unzip_job.h"
+#include "unzip_job_api.h"
 #include "zip_builder.h"
 #include "zipkit_fs_win32.h"
 
@@ -246,6 +247,96 @@ TEST_F(WineJob, ResourceWrittenToAFileReplacingAnOldOne) {
   ASSERT_EQ(1u, records.size());
   EXPECT_EQ(0u, records[0].find("FindResource fallita con errore 1814: ")) << records[0];
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((work + "\\none.zip").c_str()));
+}
+
+// Wine extends a mapped file without claiming its space, so a drive that
+// is too small cannot be had from it: the free-space query is answered by a
+// fake drive of a chosen size, on which the file being written is the only
+// one (what is free is the drive less that file's current length).
+std::string g_drive_file;     // the file on the fake drive
+ULONGLONG g_drive_bytes = 0;  // what the caller may use of the drive
+bool g_query_fails = false;
+std::vector<std::string> g_queried;
+
+// As documented for GetDiskFreeSpaceExA: nonzero with the three counts on
+// success, the first one what is left to this user under quotas; zero with
+// the thread's last error on failure (access denied for a folder that the
+// user may write to but not open for the query).
+BOOL WINAPI FakeDriveFreeSpace(LPCSTR dir, PULARGE_INTEGER free_to_caller, PULARGE_INTEGER total,
+                               PULARGE_INTEGER total_free) {
+  g_queried.push_back(dir);
+  if (g_query_fails) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  ULONGLONG used = 0;
+  if (GetFileAttributesExA(g_drive_file.c_str(), GetFileExInfoStandard, &data)) {
+    used = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  }
+  free_to_caller->QuadPart = used < g_drive_bytes ? g_drive_bytes - used : 0;
+  // Other users' quotas leave more of the drive free than this one may use.
+  total_free->QuadPart = free_to_caller->QuadPart + (1ull << 30);
+  total->QuadPart = g_drive_bytes + (2ull << 30);
+  return TRUE;
+}
+
+class SmallDrive : public WineJob {
+ protected:
+  void SetUp() override {
+    WineJob::SetUp();
+    saved = launcher::g_UnzipJobApi;
+    launcher::g_UnzipJobApi.get_disk_free_space_ex = FakeDriveFreeSpace;
+    g_query_fails = false;
+    g_queried.clear();
+  }
+  void TearDown() override {
+    launcher::g_UnzipJobApi = saved;
+    WineJob::TearDown();
+  }
+  launcher::UnzipJobApi saved = {};
+};
+
+TEST_F(SmallDrive, TheResourceIsWrittenOnlyWhereItFits) {
+  const std::string vm = ResourceBytes(IDR_ZIP_JRE);
+  const ULONGLONG size = vm.size();
+  ASSERT_GT(size, 40960u);
+  struct Case {
+    const char* what;
+    ULONGLONG drive_bytes;
+    size_t old_file_bytes;  // an old vm.zip, 0 = none
+    bool query_fails;
+    int answer;
+  } cases[] = {
+      {"a 40 KB drive", 40960, 0, false, 1},
+      {"a byte short", size - 1, 0, false, 1},
+      {"an exact fit", size, 0, false, 0},
+      {"an exact fit once the old, longer file is replaced", size, static_cast<size_t>(size) * 2 + 4096, false, 0},
+      {"a free-space query that fails", 0, 0, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = work + "\\vm.zip";
+    DeleteFileA(file.c_str());
+    DeleteFileA(launcher::g_szLogPath);
+    if (c.old_file_bytes) WriteAll(file, std::string(c.old_file_bytes, 'o'));
+    g_drive_file = file;
+    g_drive_bytes = c.drive_bytes;
+    g_query_fails = c.query_fails;
+    g_queried.clear();
+    EXPECT_EQ(c.answer, launcher::ExtractResourceToFile(work.c_str(), "vm.zip", IDR_ZIP_JRE, "ZIP"));
+    EXPECT_EQ(std::vector<std::string>{work + "\\"}, g_queried) << "the folder of the file, asked once";
+    const std::vector<std::string> records = Records();
+    if (c.answer == 0) {
+      EXPECT_TRUE(records.empty());
+      EXPECT_EQ(vm, ReadAll(file));
+    } else {
+      ASSERT_EQ(1u, records.size());
+      EXPECT_EQ(0u, records[0].find("CreateFileMapping fallita con errore 112: ")) << records[0];
+      EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(file.c_str())) << "the file stays";
+      EXPECT_EQ("", ReadAll(file));
+    }
+  }
 }
 
 TEST_F(WineJob, TheRuntimeArchiveResourceExtractsEndToEnd) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -231,6 +233,70 @@ TEST(CommandLine, ExecutableBlankAndParametersWithinFiveHundredElevenCharacters)
   EXPECT_FALSE(launch::BuildCommandLine(exe.c_str(), p, line));
   EXPECT_EQ(0u, line.length);
   EXPECT_STREQ("", line.text);
+}
+
+// Whether `needle` stands in the bytes of `storage`. Read through volatile,
+// so that the reads are made even after the object that lived there ended.
+bool Holds(const unsigned char* storage, size_t size, const std::string& needle) {
+  const volatile unsigned char* bytes = storage;
+  std::string seen(size, '\0');
+  for (size_t i = 0; i < size; ++i) seen[i] = static_cast<char>(bytes[i]);
+  return seen.find(needle) != std::string::npos;
+}
+
+// The two texts that carry the proxy password live in storage of the test,
+// so that their bytes can still be read once they are gone: when one ends,
+// is built again without the password or is refused, no byte of the
+// password stays behind.
+TEST(Secrets, ThePasswordLeavesNoBytesInTheLaunchTexts) {
+  const std::string password = "Pw9-segreto";
+  const Options credentials{"u:p@h:1", "bob", password, "h", "1", "", ""};
+  const Options none{"", "", "", "", "", "", ""};
+  Options overflowing = credentials;
+  overflowing.repository.assign(launch::kParameterTextSize, 'r');
+  const std::string exe = "\"C:\\w\\jre\\bin\\javaw.exe\"";
+  const std::string long_exe(launch::kCommandLineSize, 'e');
+
+  enum class End { kDestroyed, kBuiltAgain, kRefused };
+  const std::pair<End, const char*> ends[] = {
+      {End::kDestroyed, "destroyed"}, {End::kBuiltAgain, "built again"}, {End::kRefused, "refused"}};
+  for (const auto& [end, what] : ends) {
+    SCOPED_TRACE(what);
+    alignas(ParameterText) unsigned char parameter_storage[sizeof(ParameterText)];
+    alignas(launch::CommandLine) unsigned char line_storage[sizeof(launch::CommandLine)];
+    ParameterText* parameters = new (parameter_storage) ParameterText;
+    launch::CommandLine* line = new (line_storage) launch::CommandLine;
+    ASSERT_TRUE(launch::BuildParameterText(credentials.settings(), *parameters));
+    ASSERT_TRUE(launch::BuildCommandLine(exe.c_str(), *parameters, *line));
+    ASSERT_TRUE(Holds(parameter_storage, sizeof parameter_storage, password));
+    ASSERT_TRUE(Holds(line_storage, sizeof line_storage, password));
+    switch (end) {
+      case End::kDestroyed:
+        break;
+      case End::kBuiltAgain: {
+        ParameterText plain;
+        ASSERT_TRUE(launch::BuildParameterText(none.settings(), plain));
+        ASSERT_TRUE(launch::BuildCommandLine(exe.c_str(), plain, *line));
+        ASSERT_TRUE(launch::BuildParameterText(none.settings(), *parameters));
+        break;
+      }
+      case End::kRefused: {
+        // The command line is refused before it writes anything; the
+        // parameter text only after it wrote the password.
+        ASSERT_FALSE(launch::BuildCommandLine(long_exe.c_str(), *parameters, *line));
+        ASSERT_FALSE(launch::BuildParameterText(overflowing.settings(), *parameters));
+        break;
+      }
+    }
+    if (end != End::kDestroyed) {
+      EXPECT_FALSE(Holds(parameter_storage, sizeof parameter_storage, password));
+      EXPECT_FALSE(Holds(line_storage, sizeof line_storage, password));
+    }
+    line->~CommandLine();
+    parameters->~ParameterText();
+    EXPECT_FALSE(Holds(parameter_storage, sizeof parameter_storage, password));
+    EXPECT_FALSE(Holds(line_storage, sizeof line_storage, password));
+  }
 }
 
 }  // namespace

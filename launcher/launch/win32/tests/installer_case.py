@@ -9,7 +9,8 @@ installer_case.py CASE --wine-run W --installer EXE --swap TOOL
 
 Every case ends with exit code 0. The log is shared by every run in the
 prefix, so only the records after its size at the start are read (the tests
-hold a lock against each other).
+hold a lock against each other). A case that needs what the machine does
+not allow ends with SKIP_CODE.
 """
 import argparse
 import os
@@ -21,6 +22,7 @@ import time
 import zipfile
 
 PREFIX = re.compile(rb"\d\d/\d\d/\d\d \d\d:\d\d:\d\d ")
+SKIP_CODE = 77
 failures = []
 
 
@@ -98,6 +100,28 @@ def variant(args, swaps):
     return exe
 
 
+def mount_small_temp(path, size):
+    """A tmpfs of `size` bytes at path; None when this machine allows none."""
+    if os.geteuid() != 0:
+        return "mounting needs root"
+    os.makedirs(path, exist_ok=True)
+    r = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%d,mode=1777" % size, "installer-small-temp", path],
+                       capture_output=True, text=True)
+    if r.returncode != 0:
+        os.rmdir(path)
+        return "mount refused: " + r.stderr.strip()
+    return None
+
+
+def unmount(path):
+    if subprocess.run(["umount", path], capture_output=True).returncode != 0:
+        subprocess.run(["umount", "-l", path], capture_output=True)
+    try:
+        os.rmdir(path)
+    except OSError:
+        pass
+
+
 CASES = {
     # name: options, environment, resource swaps (made below), boxes
     "normal": {},
@@ -117,6 +141,10 @@ CASES = {
     "manifest-without-version": {"boxes": [["Errore=OK"]]},
     "long-version": {},
     "cancel-runtime": {"boxes": [["Decompressione files=CANCEL"], ["Richiesta interruzione=YES", "Fine=OK"]]},
+    # The temporary folder on a file system of 40 KB, less than the runtime
+    # archive: the archive is not written and the run ends with the unzip
+    # error box.
+    "temp-drive-full": {"boxes": [["Errore=OK"]], "temp_bytes": 40 * 1024},
     # Options within their own fields whose command line exceeds 511 characters.
     "command-line-too-long": {"options": ["--repository=" + "r" * 250,
                                           "--proxy=%s:%s@%s:1" % ("u" * 100, "p" * 100, "h" * 100)],
@@ -144,7 +172,21 @@ def main():
     case = CASES[args.case]
     shutil.rmtree(args.scratch, ignore_errors=True)
     os.makedirs(args.scratch)
+    if "temp_bytes" not in case:
+        return run_case(args, case, None)
+    temp = os.path.join(args.scratch, "small-temp")
+    refused = mount_small_temp(temp, case["temp_bytes"])
+    if refused:
+        print("SKIP: no small file system for the temporary folder (%s)" % refused)
+        return SKIP_CODE
+    try:
+        return run_case(args, case, temp)
+    finally:
+        unmount(temp)
 
+
+def run_case(args, case, temp):
+    """One run; with `temp`, TEMP and TMP of the launcher name that folder."""
     swaps = {}
     if args.case == "javaw-missing":
         swaps[130] = zip_of(os.path.join(args.scratch, "vm.zip"), {"bin/readme.txt": b"no javaw here\r\n"})
@@ -175,7 +217,13 @@ def main():
         out = open(os.path.join(args.scratch, "clicks%d.txt" % i), "w+", encoding="cp1252", errors="replace")
         clickers.append((subprocess.Popen([args.wine_run, args.clicker, "--timeout-ms", "60000"] + boxes,
                                           stdout=out), out))
-    run = subprocess.run([args.wine_run, exe] + case.get("options", []), env=env, timeout=240)
+    command = [args.wine_run, exe] + case.get("options", [])
+    if temp:
+        # Wine takes no TEMP or TMP from this environment: cmd sets them for
+        # the launcher and answers its exit code.
+        t = win_path(args, temp)
+        command = [args.wine_run, "cmd", "/c", "set TEMP=%s&& set TMP=%s&& %s" % (t, t, win_path(args, exe))]
+    run = subprocess.run(command, env=env, timeout=240)
     check(run.returncode == 0, "exit code %d, expected 0" % run.returncode)
     clicks = []
     for proc, out in clickers:
@@ -213,7 +261,7 @@ def main():
                  "Unzip di %s\\vm.zip in %s.\r\n" % (work, jre)]
         if args.case == "cancel-runtime":
             order += ["Abort utente\r\n"]
-        else:
+        elif args.case != "temp-drive-full":
             order += ["All files extracted OK\r\n", "Unzip di %s\\setup.zip in %s.\r\n" % (work, work),
                       "All files extracted OK\r\n"]
         at = 0
@@ -222,6 +270,23 @@ def main():
             if not check(found >= 0, "record %r missing or out of order" % text):
                 break
             at = found + 1
+
+        if args.case == "temp-drive-full":
+            check(os.path.getsize(args.runtime) > case["temp_bytes"], "the runtime archive fits the small drive")
+            made = index("Directory %s creata\r\n" % jre)
+            if check(made >= 0, "no jre folder record"):
+                full = re.compile(r"CreateFileMapping fallita con errore 112: .*\r\n", re.S)
+                tail = records[made + 1:]
+                check(len(tail) == 4 and full.fullmatch(tail[0]) is not None and tail[1:] == [
+                    "Unzip di %s\\vm.zip in %s.\r\n" % (work, jre), "Ci siamo si o no?\r\n", "Archive not found\r\n"],
+                    "records after the jre folder %r" % tail)
+            text = "Errori durante unzip. Consultare il file di log C:\\windows\\installer.log per ulteriori dettagli."
+            check(clicks == ["caption: Errore\ntext: %s\nbutton: OK\n" % text], "boxes: %r" % clicks)
+            vm = os.path.join(work_unix, "vm.zip")
+            check(os.path.isfile(vm) and os.path.getsize(vm) == 0, "vm.zip is not left empty")
+            check(not os.path.exists(os.path.join(work_unix, "setup.zip")), "setup.zip written")
+            check(standin is None, "Java program started")
+            return report(records)
 
         if args.case == "cancel-runtime":
             check(index("Unzip di %s\\setup.zip in %s.\r\n" % (work, work)) < 0, "setup archive extracted")
