@@ -87,7 +87,7 @@ void AddEdition(DisplayText& text, const OsVersionFacts& facts, OsProbe& probe, 
     probe.WriteStandardOutput(line);
   }
   bool home = false;
-  text.Add(EditionName(type, windows10, &home));
+  text.Add(editions::EditionName(type, windows10, &home));
   if (home) *home_flag = 1;
   if (architecture == kArchitectureAmd64) text.Add("x64 Edition ");
 }

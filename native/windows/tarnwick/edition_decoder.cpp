@@ -129,11 +129,11 @@ bool AppendOldEdition(const OsVersionRecord& v, uint16_t arch, EditionProbes& pr
 }  // namespace
 
 const char* VistaEditionName(uint32_t product_type, bool* home) {
-  if (product_type > kLastKnownProductType && product_type != launcher::kUndefinedProductType) {
+  if (product_type > kLastKnownProductType && product_type != editions::kUndefinedProductType) {
     *home = false;
-    return launcher::kUnrecognisedEdition;
+    return editions::kUnrecognisedEdition;
   }
-  return launcher::EditionName(product_type, false, home);
+  return editions::EditionName(product_type, false, home);
 }
 
 bool DecodeEdition(const OsVersionRecord& v, uint16_t arch, EditionProbes& probes, EditionResult* result) {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace launcher {
+namespace editions {
 
 // The type that GetProductInfo reports for an undefined product.
 constexpr std::uint32_t kUndefinedProductType = 0xABCDABCD;
@@ -17,4 +17,4 @@ constexpr char kUnrecognisedEdition[] = "Edizione non riconosciuta ";
 // the Vista wording, and whether its row marks a home edition.
 const char* EditionName(std::uint32_t product_type, bool windows10, bool* home);
 
-}  // namespace launcher
+}  // namespace editions

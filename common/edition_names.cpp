@@ -1,6 +1,6 @@
 #include "edition_names.h"
 
-namespace launcher {
+namespace editions {
 namespace {
 
 struct EditionRow {
@@ -116,4 +116,4 @@ const char* EditionName(std::uint32_t product_type, bool windows10, bool* home) 
   return kUnrecognisedEdition;
 }
 
-}  // namespace launcher
+}  // namespace editions
