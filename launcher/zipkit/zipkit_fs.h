@@ -10,7 +10,9 @@
 namespace zipkit {
 
 // kLink: an existing part of the path below the floor (see FileSystem) is a
-// symbolic link or reparse point; nothing was written through it.
+// symbolic link or reparse point, or the existing file to be replaced is not
+// a plain file of one link (a hard link, a pipe, a device); nothing was
+// written through it, and it was not truncated.
 enum class IoStatus { kOk, kNotFound, kExists, kDiskFull, kLink, kFailed };
 
 class InputFile {
@@ -41,10 +43,12 @@ class FileSystem {
   virtual char Separator() const = 0;
   virtual std::unique_ptr<InputFile> OpenInput(const char* path, IoStatus* status) = 0;
   // kNotFound when the parent folder is missing; kExists when the file exists
-  // and `replace` is false.
+  // and `replace` is false. An existing file is replaced (truncated) only
+  // when it is a plain file of one link, else kLink.
   virtual std::unique_ptr<OutputFile> CreateOutput(const char* path, size_t floor, bool replace,
                                                    IoStatus* status) = 0;
-  // kOk also when the folder already exists.
+  // kOk also when the folder already exists; below the floor, kExists when
+  // something else of that name does.
   virtual IoStatus MakeDirectory(const char* path, size_t floor) = 0;
   // Removes a file that this job created.
   virtual void Remove(const char* path, size_t floor) = 0;

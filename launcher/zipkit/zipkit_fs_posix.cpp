@@ -88,8 +88,9 @@ class PosixOutput : public OutputFile {
 // Below the floor, folders are opened one part at a time with O_NOFOLLOW and
 // files are made with openat in the folder so opened: a link planted in the
 // destination is never followed, and no part can be swapped for one between
-// the check and the write. The open folders of the last path are kept, so
-// that members of one folder cost one openat each.
+// the check and the write. An existing file is checked on the descriptor
+// that is then written (OpenExisting). The open folders of the last path are
+// kept, so that members of one folder cost one openat each.
 class PosixFileSystem : public FileSystem {
  public:
   ~PosixFileSystem() override { ForgetFolders(0); CloseRoot(); }
@@ -116,24 +117,24 @@ class PosixFileSystem : public FileSystem {
 
   std::unique_ptr<OutputFile> CreateOutput(const char* path, size_t floor, bool replace,
                                            IoStatus* status) override {
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL);
-    int fd = -1;
-    int err = 0;
-    if (floor == kFollowAll) {
-      fd = open(path, flags, 0644);
-      err = errno;
-    } else {
-      const char* leaf = nullptr;
-      const int dir = Parent(path, floor, &leaf, status);
+    int dir = AT_FDCWD;
+    const char* leaf = path;
+    int nofollow = 0;
+    if (floor != kFollowAll) {
+      dir = Parent(path, floor, &leaf, status);
       if (dir == kNoFolder) return nullptr;
-      fd = openat(dir, leaf, flags | O_NOFOLLOW, 0644);
-      err = errno;
-      // O_NOFOLLOW answers ELOOP for a link, O_EXCL answers EEXIST first.
-      if (fd < 0 && (err == ELOOP || err == EEXIST) && IsLink(dir, leaf)) err = ELOOP;
+      nofollow = O_NOFOLLOW;
     }
+    // A new file costs this one call; O_EXCL follows no link.
+    int fd = openat(dir, leaf, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | nofollow, 0644);
     if (fd < 0) {
-      *status = err == ELOOP ? IoStatus::kLink : FromErrno(err);
-      return nullptr;
+      const int err = errno;
+      if (err == EEXIST && replace) {
+        fd = OpenExisting(dir, leaf, nofollow, status);
+      } else {
+        *status = err == EEXIST && nofollow && IsLink(dir, leaf) ? IoStatus::kLink : FromErrno(err);
+      }
+      if (fd < 0) return nullptr;
     }
     std::unique_ptr<OutputFile> file(new (std::nothrow) PosixOutput(fd));
     if (!file) close(fd);
@@ -153,7 +154,10 @@ class PosixFileSystem : public FileSystem {
     if (mkdirat(dir, leaf, 0755) == 0) return IoStatus::kOk;
     const int err = errno;
     if (err != EEXIST) return FromErrno(err);
-    return IsLink(dir, leaf) ? IoStatus::kLink : IoStatus::kOk;
+    struct stat st;
+    if (fstatat(dir, leaf, &st, AT_SYMLINK_NOFOLLOW) != 0) return FromErrno(errno);
+    if (S_ISLNK(st.st_mode)) return IoStatus::kLink;
+    return S_ISDIR(st.st_mode) ? IoStatus::kOk : IoStatus::kExists;
   }
 
   void Remove(const char* path, size_t floor) override {
@@ -171,6 +175,32 @@ class PosixFileSystem : public FileSystem {
   static constexpr int kNoFolder = -2;  // AT_FDCWD is -100 on Linux
   // Deeper paths are refused: each level holds a descriptor.
   static constexpr size_t kMaxDepth = 256;
+
+  // The existing entry `leaf` of `dir`, to be replaced: opened without
+  // truncation and without waiting (a named pipe without a reader answers
+  // ENXIO at once), then truncated only when it is a plain file of one link,
+  // so that nothing is written into a pipe, a device or a file that another
+  // name shares. O_NONBLOCK has no effect on a plain file's writes (open(2)).
+  static int OpenExisting(int dir, const char* leaf, int nofollow, IoStatus* status) {
+    const int fd = openat(dir, leaf, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | nofollow);
+    if (fd < 0) {
+      const int err = errno;
+      *status = err == ELOOP || err == ENXIO ? IoStatus::kLink : FromErrno(err);
+      return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+      *status = IoStatus::kFailed;
+    } else if (!S_ISREG(st.st_mode) || st.st_nlink != 1) {
+      *status = IoStatus::kLink;
+    } else if (ftruncate(fd, 0) != 0) {
+      *status = FromErrno(errno);
+    } else {
+      return fd;
+    }
+    close(fd);
+    return -1;
+  }
 
   static bool IsLink(int dir, const char* name) {
     struct stat st;

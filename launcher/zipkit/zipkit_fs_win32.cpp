@@ -89,7 +89,8 @@ class Win32Output : public OutputFile {
 // before anything is made or written there: a junction, symbolic link or
 // other reparse point is never passed through, and a file is opened with
 // FILE_FLAG_OPEN_REPARSE_POINT, so a link put in its place after the check
-// is replaced itself rather than followed.
+// is replaced itself rather than followed. An existing file is checked on
+// the handle that is then written (OpenExisting).
 class Win32FileSystem : public FileSystem {
  public:
   char Separator() const override { return '\\'; }
@@ -117,11 +118,17 @@ class Win32FileSystem : public FileSystem {
                                            IoStatus* status) override {
     *status = CheckParts(path, floor, true);
     if (*status != IoStatus::kOk) return nullptr;
-    HANDLE h = g_Win32FileApi.create_file(path, GENERIC_WRITE, 0, nullptr, replace ? CREATE_ALWAYS : CREATE_NEW,
+    // A new file costs this one call.
+    HANDLE h = g_Win32FileApi.create_file(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-      *status = FromLastError(GetLastError());
-      return nullptr;
+      const DWORD err = GetLastError();
+      if (!replace || (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS)) {
+        *status = FromLastError(err);
+        return nullptr;
+      }
+      h = OpenExisting(path, status);
+      if (h == INVALID_HANDLE_VALUE) return nullptr;
     }
     std::unique_ptr<OutputFile> file(new (std::nothrow) Win32Output(h));
     if (!file) CloseHandle(h);
@@ -134,8 +141,12 @@ class Win32FileSystem : public FileSystem {
     if (checked != IoStatus::kOk) return checked;
     if (g_Win32FileApi.create_directory(path, nullptr)) return IoStatus::kOk;
     const DWORD err = GetLastError();
-    if (err == ERROR_ALREADY_EXISTS) return IoStatus::kOk;
-    return FromLastError(err);
+    if (err != ERROR_ALREADY_EXISTS) return FromLastError(err);
+    if (floor == kFollowAll) return IoStatus::kOk;
+    const DWORD attributes = g_Win32FileApi.get_file_attributes(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return FromLastError(GetLastError());
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return IoStatus::kLink;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? IoStatus::kOk : IoStatus::kExists;
   }
 
   void Remove(const char* path, size_t floor) override {
@@ -143,6 +154,35 @@ class Win32FileSystem : public FileSystem {
   }
 
  private:
+  // The existing file `path`, to be replaced: opened without truncation,
+  // then truncated only when it is a plain file of one link (no directory,
+  // reparse point, pipe or device; nNumberOfLinks of
+  // GetFileInformationByHandle is 1), so that nothing is written into a
+  // file that another name shares.
+  static HANDLE OpenExisting(const char* path, IoStatus* status) {
+    HANDLE h = g_Win32FileApi.create_file(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      *status = FromLastError(GetLastError());
+      return h;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+      *status = IoStatus::kLink;
+    } else if (!GetFileInformationByHandle(h, &info)) {
+      *status = IoStatus::kFailed;
+    } else if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+               info.nNumberOfLinks != 1) {
+      *status = IoStatus::kLink;
+    } else if (!SetEndOfFile(h)) {
+      *status = FromLastError(GetLastError());
+    } else {
+      return h;
+    }
+    CloseHandle(h);
+    return INVALID_HANDLE_VALUE;
+  }
+
   // kLink when a part after `floor` (the last one only with `with_last`)
   // exists and is a reparse point; the first missing part ends the check,
   // since nothing below it exists either.

@@ -589,7 +589,7 @@ TEST_F(WineJob, HostileNamesStayBelowTheDestination) {
 
 // Members that share bytes, and a directory short of its claimed entries,
 // through the Win32 file layer: only the sound members before any damage
-// are written.
+// are written (all of them in the archive whose members only touch).
 TEST_F(WineJob, OverlapsAndAShortDirectory) {
   struct Case {
     std::string what;
@@ -599,7 +599,8 @@ TEST_F(WineJob, OverlapsAndAShortDirectory) {
   };
   std::vector<Case> cases;
   for (const ziptest::SharedBytes& shared : ziptest::SharedBytesArchives()) {
-    cases.push_back({shared.what, shared.bytes, kZipArchiveError, 1});
+    const bool sound = shared.overlapping == 0;
+    cases.push_back({shared.what, shared.bytes, sound ? kZipOk : kZipArchiveError, sound ? 1 + shared.members.size() : 1});
   }
   cases.push_back({"an entry fewer than the end record counts",
                    Build({File("ok.txt", "plain"), File("b/c.txt", "c")}, {false, "", "", false, 1}), kZipSevere, 2});
@@ -613,6 +614,55 @@ TEST_F(WineJob, OverlapsAndAShortDirectory) {
     EXPECT_EQ("plain", ReadAll(dest + "\\ok.txt"));
     EXPECT_EQ(c.files, CountFiles(dest));
   }
+}
+
+DWORD LinkCount(const std::string& path) {
+  HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  BY_HANDLE_FILE_INFORMATION info = {};
+  const BOOL got = GetFileInformationByHandle(h, &info);
+  CloseHandle(h);
+  return got ? info.nNumberOfLinks : 0;
+}
+
+// A file of the destination that is a hard link to a file outside is never
+// written into, truncated or removed, whether the member's CRC is right or
+// wrong; a plain file of one link is replaced and truncated.
+TEST_F(WineJob, OnlyPlainFilesOfOneLinkAreReplaced) {
+  const std::string dest = work + "\\dest";
+  const std::string outside = work + "\\outside.txt";
+  const std::string old = "the old bytes, longer than the member";
+  for (uint32_t crc_xor : {0u, 1u}) {
+    SCOPED_TRACE(crc_xor ? "wrong CRC" : "good CRC");
+    RemoveTree(dest);
+    ASSERT_TRUE(CreateDirectoryA(dest.c_str(), nullptr));
+    WriteAll(outside, old);
+    WriteAll(dest + "\\plain.txt", old);
+    ASSERT_TRUE(CreateHardLinkA((dest + "\\linked.txt").c_str(), outside.c_str(), nullptr));
+    ASSERT_EQ(2u, LinkCount(outside));
+    Entry linked = File("linked.txt", "new");
+    linked.crc_xor = crc_xor;
+    const std::string zip = work + "\\links.zip";
+    WriteAll(zip, Build({linked, File("plain.txt", "new"), File("ok.txt", "ok")}));
+    EXPECT_EQ(kZipWarning, ExtractWithKit(zip, dest));
+    EXPECT_EQ(old, ReadAll(outside));
+    EXPECT_EQ(2u, LinkCount(outside));
+    EXPECT_EQ(old, ReadAll(dest + "\\linked.txt"));
+    EXPECT_EQ("new", ReadAll(dest + "\\plain.txt"));
+    EXPECT_EQ("ok", ReadAll(dest + "\\ok.txt"));
+  }
+}
+
+// A folder entry whose name is a file that the archive made: the kit's
+// warning for a folder it cannot make, the file kept.
+TEST_F(WineJob, FolderEntryOnAnExistingFile) {
+  const std::string dest = work + "\\dest";
+  const std::string zip = work + "\\same.zip";
+  WriteAll(zip, Build({File("same", "file"), Dir("same/"), File("ok.txt", "ok")}));
+  EXPECT_EQ(kZipWarning, ExtractWithKit(zip, dest));
+  EXPECT_EQ("file", ReadAll(dest + "\\same"));
+  EXPECT_EQ(2u, CountFiles(dest));
 }
 
 // Wine makes no reparse points: the layer's attribute query is answered by

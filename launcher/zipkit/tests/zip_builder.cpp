@@ -86,6 +86,7 @@ std::string Build(const std::vector<Entry>& entries, const Layout& layout) {
     const uint64_t csize = body.size();
     const uint64_t offset = out.size() - base;
     const uint16_t flags = static_cast<uint16_t>(e.flags | (e.descriptor ? 0x0008 : 0) | 0x0800);
+    const uint16_t central_flags = static_cast<uint16_t>(flags | e.central_flags);
     const uint16_t version = e.zip64 ? 45 : 20;
 
     std::string local;
@@ -134,7 +135,7 @@ std::string Build(const std::vector<Entry>& entries, const Layout& layout) {
     Put32(&central, 0x02014b50);
     Put16(&central, e.made_by);
     Put16(&central, version);
-    Put16(&central, flags);
+    Put16(&central, central_flags);
     Put16(&central, e.method);
     Put16(&central, 0x6000);
     Put16(&central, 0x5A21);
@@ -190,25 +191,78 @@ std::string Build(const std::vector<Entry>& entries, const Layout& layout) {
 
 namespace ziptest {
 
+namespace {
+
+// A stored member's local header and name; an empty name leaves the name to
+// the directory entry.
+std::string StoredHeader(const std::string& name, const std::string& data) {
+  const uint32_t crc = static_cast<uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+  std::string h;
+  Put32(&h, 0x04034b50);
+  Put16(&h, 20);
+  Put16(&h, 0x0800);
+  Put16(&h, 0);
+  Put16(&h, 0x6000);
+  Put16(&h, 0x5A21);
+  Put32(&h, crc);
+  Put32(&h, static_cast<uint32_t>(data.size()));
+  Put32(&h, static_cast<uint32_t>(data.size()));
+  Put16(&h, static_cast<uint32_t>(name.size()));
+  Put16(&h, 0);
+  return h + name;
+}
+
+std::string StoredCentral(const std::string& name, const std::string& data, uint64_t offset) {
+  const std::string h = StoredHeader(name, data);
+  std::string central;
+  Put32(&central, 0x02014b50);
+  Put16(&central, 0x0314);
+  central += h.substr(4, 26);         // version needed .. extra length
+  Put16(&central, 0);                 // comment
+  Put16(&central, 0);                 // disk
+  Put16(&central, 0);                 // internal attributes
+  Put32(&central, 0100644u << 16);
+  Put32(&central, static_cast<uint32_t>(offset));
+  return central + name;
+}
+
+// The directory and end record after the members in `out`.
+void AppendDirectory(std::string* out, const std::string& central, size_t entries) {
+  const uint64_t dir_offset = out->size();
+  *out += central;
+  Put32(out, 0x06054b50);
+  Put16(out, 0);
+  Put16(out, 0);
+  Put16(out, static_cast<uint32_t>(entries));
+  Put16(out, static_cast<uint32_t>(entries));
+  Put32(out, static_cast<uint32_t>(central.size()));
+  Put32(out, static_cast<uint32_t>(dir_offset));
+  Put16(out, 0);
+}
+
+// "ok.txt", then "edge.txt" whose local header holds no name, so that the
+// directory alone gives its exact end, then "next.txt". With `overlap`
+// edge.txt's data end with the first byte of next.txt's local header.
+std::string EdgeToEdge(bool overlap) {
+  const std::string next = StoredHeader("next.txt", "after") + "after";
+  const std::string edge_data = overlap ? "edge" + next.substr(0, 1) : "edge";
+  std::string out = StoredHeader("ok.txt", "plain") + "plain";
+  const uint64_t edge_at = out.size();
+  out += StoredHeader("", edge_data) + "edge";
+  const uint64_t next_at = out.size();
+  out += next;
+  AppendDirectory(&out,
+                  StoredCentral("ok.txt", "plain", 0) + StoredCentral("edge.txt", edge_data, edge_at) +
+                      StoredCentral("next.txt", "after", next_at),
+                  3);
+  return out;
+}
+
+}  // namespace
+
 std::string QuotedMembers(const Entry& first, int count, const std::string& kernel) {
   // Built from the end: each member's data are all that follows its header.
-  auto local = [](const std::string& name, const std::string& data) {
-    const uint32_t crc = static_cast<uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
-    std::string h;
-    Put32(&h, 0x04034b50);
-    Put16(&h, 20);
-    Put16(&h, 0x0800);
-    Put16(&h, 0);
-    Put16(&h, 0x6000);
-    Put16(&h, 0x5A21);
-    Put32(&h, crc);
-    Put32(&h, static_cast<uint32_t>(data.size()));
-    Put32(&h, static_cast<uint32_t>(data.size()));
-    Put16(&h, static_cast<uint32_t>(name.size()));
-    Put16(&h, 0);
-    return h + name;
-  };
   struct Quoted {
     std::string name, header, data;
   };
@@ -218,44 +272,18 @@ std::string QuotedMembers(const Entry& first, int count, const std::string& kern
     Quoted& q = members[static_cast<size_t>(i)];
     q.name = "q" + std::to_string(i);
     q.data = tail;
-    q.header = local(q.name, q.data);
+    q.header = StoredHeader(q.name, q.data);
     tail = q.header + tail;
   }
-  std::string out = local(first.name, first.data) + first.data;
-  std::vector<std::pair<const std::string*, const std::string*>> named = {{&first.name, &first.data}};
-  std::vector<uint64_t> offsets = {0};
+  std::string out = StoredHeader(first.name, first.data) + first.data;
+  std::string central = StoredCentral(first.name, first.data, 0);
   uint64_t at = out.size();
   for (const Quoted& q : members) {
-    named.push_back({&q.name, &q.data});
-    offsets.push_back(at);
+    central += StoredCentral(q.name, q.data, at);
     at += q.header.size();
   }
   out += tail;
-  std::string central;
-  for (size_t i = 0; i < named.size(); ++i) {
-    const std::string& name = *named[i].first;
-    const std::string& data = *named[i].second;
-    const std::string h = local(name, data);
-    Put32(&central, 0x02014b50);
-    Put16(&central, 0x0314);
-    central += h.substr(4, 26);         // version needed .. extra length
-    Put16(&central, 0);                 // comment
-    Put16(&central, 0);                 // disk
-    Put16(&central, 0);                 // internal attributes
-    Put32(&central, 0100644u << 16);
-    Put32(&central, static_cast<uint32_t>(offsets[i]));
-    central += name;
-  }
-  const uint64_t dir_offset = out.size();
-  out += central;
-  Put32(&out, 0x06054b50);
-  Put16(&out, 0);
-  Put16(&out, 0);
-  Put16(&out, static_cast<uint32_t>(named.size()));
-  Put16(&out, static_cast<uint32_t>(named.size()));
-  Put32(&out, static_cast<uint32_t>(central.size()));
-  Put32(&out, static_cast<uint32_t>(dir_offset));
-  Put16(&out, 0);
+  AppendDirectory(&out, central, members.size() + 1);
   return out;
 }
 
@@ -273,6 +301,9 @@ std::vector<SharedBytes> SharedBytesArchives() {
       {"members whose data quote the next member's header", QuotedMembers(ok, 20, Noise(5000, 3)), 20,
        {"q0", "q19"}},
       {"a local header longer than the room before the next member", long_header, 1, {"long.txt"}},
+      {"a local header on the last byte of the member before it", EdgeToEdge(true), 2, {"edge.txt", "next.txt"}},
+      {"a local header right after the last byte of the member before it", EdgeToEdge(false), 0,
+       {"edge.txt", "next.txt"}},
   };
 }
 

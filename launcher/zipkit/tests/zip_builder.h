@@ -14,6 +14,7 @@ struct Entry {
   bool descriptor = false;        // sizes and CRC only in a data descriptor
   bool zip64 = false;             // 32-bit fields all ones, values in ZIP64 extra fields
   uint16_t flags = 0;             // added to the flags of both headers (1 = encrypted)
+  uint16_t central_flags = 0;     // added to the directory entry's flags only
   uint16_t made_by = 0x0314;      // host and version; 0x0314 is a Unix host
   uint32_t external = 0100644u << 16;
   uint32_t crc_xor = 0;           // stored CRC-32 differs from the data's
@@ -46,12 +47,15 @@ std::string QuotedMembers(const Entry& first, int count, const std::string& kern
 // member "ok.txt" that holds "plain": two directory entries on one local
 // header; one deflated member named by 50 entries; 20 members whose data
 // quote the next member's header; a local header longer than the room
-// before the next member (which the directory alone cannot show).
+// before the next member (which the directory alone cannot show); a local
+// header that starts on the last byte of the member before it. And the
+// neighbour of the last one, which shares nothing: a local header right
+// after the last byte of the member before it.
 struct SharedBytes {
   const char* what;
   std::string bytes;
-  size_t overlapping;                 // members that share bytes
-  std::vector<std::string> members;   // names of some of them
+  size_t overlapping;                 // members that share bytes; 0 = a sound archive
+  std::vector<std::string> members;   // names of some of them; with 0, the members besides ok.txt
 };
 std::vector<SharedBytes> SharedBytesArchives();
 

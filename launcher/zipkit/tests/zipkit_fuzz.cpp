@@ -2,8 +2,11 @@
 // scratch folder and read member by member into memory. The file layer
 // aborts if the kit ever asks to write outside the destination or to write
 // a name that Windows reads as a device; a folder of the destination is a
-// symbolic link to a folder beside it, which must stay empty.
+// symbolic link to a folder beside it, which must stay empty, a file of it
+// is a hard link to a file beside it, which must keep its bytes, and
+// another is a named pipe with a reader, into which nothing may go.
 #include <dirent.h>
+#include <fcntl.h>
 #include <ftw.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -76,6 +79,17 @@ class Confined : public zipkit::FileSystem {
   std::unique_ptr<zipkit::FileSystem> real_ = zipkit::NewPlatformFileSystem();
 };
 
+constexpr char kHeld[] = "held bytes";
+
+bool Holds(const std::string& path, const char* text) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return false;
+  char buf[64];
+  const size_t n = fread(buf, 1, sizeof buf, f);
+  fclose(f);
+  return n == strlen(text) && memcmp(buf, text, n) == 0;
+}
+
 bool IsEmptyFolder(const std::string& path) {
   DIR* d = opendir(path.c_str());
   if (!d) return false;
@@ -100,9 +114,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_root = tmpl;
     atexit(RemoveRoot);
     if (mkdir((g_root + "/outside").c_str(), 0755) != 0) abort();
+    FILE* held = fopen((g_root + "/held.txt").c_str(), "wb");
+    if (!held || fputs(kHeld, held) < 0 || fclose(held) != 0) abort();
   }
   const std::string dest = g_root + "/dest";
-  if (mkdir(dest.c_str(), 0755) != 0 || symlink("../outside", (dest + "/linked").c_str()) != 0) abort();
+  // The seeds name members "a.txt" and "a".
+  if (mkdir(dest.c_str(), 0755) != 0 || symlink("../outside", (dest + "/linked").c_str()) != 0 ||
+      link((g_root + "/held.txt").c_str(), (dest + "/a.txt").c_str()) != 0 || mkfifo((dest + "/a").c_str(), 0644) != 0) {
+    abort();
+  }
+  const int pipe_reader = open((dest + "/a").c_str(), O_RDONLY | O_NONBLOCK);
+  if (pipe_reader < 0) abort();
   const std::string archive = g_root + "/in.zip";
   FILE* f = fopen(archive.c_str(), "wb");
   if (!f) abort();
@@ -136,6 +158,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fprintf(stderr, "written through the link in the destination\n");
     abort();
   }
+  if (!Holds(g_root + "/held.txt", kHeld)) {
+    fprintf(stderr, "written through the hard link in the destination\n");
+    abort();
+  }
+  char byte;
+  if (read(pipe_reader, &byte, 1) > 0) {
+    fprintf(stderr, "written into the pipe in the destination\n");
+    abort();
+  }
+  close(pipe_reader);
   nftw(dest.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
   return 0;
 }

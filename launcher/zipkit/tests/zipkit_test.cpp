@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
-#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -31,6 +38,7 @@ struct Calls {
   std::vector<std::string> serviced;
   std::vector<std::string> listed;
   std::vector<char> kinds;
+  std::vector<char> encrypted_marks;
   int sounds = 0;
   int stop_after = -1;  // service answers 1 at this call (1-based)
   int replace_answer = 1;
@@ -48,9 +56,10 @@ int Replace(const char*) {
 }
 void Sound() { ++g_calls->sounds; }
 void Message(uint32_t, uint32_t, int32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const char* name,
-             const char*, uint32_t, char, char kind) {
+             const char*, uint32_t, char encrypted, char kind) {
   g_calls->listed.push_back(name);
   g_calls->kinds.push_back(kind);
+  g_calls->encrypted_marks.push_back(encrypted);
 }
 int Service(const char* path, uint32_t) {
   g_calls->serviced.push_back(path);
@@ -210,6 +219,7 @@ TEST_F(Kit, ListingCountsDirectoriesAndFillsTotals) {
     EXPECT_GT(cb.compression_factor, 50);
     EXPECT_EQ((std::vector<std::string>{"d/", "d/a.txt", "b.txt", "l"}), calls.listed);
     EXPECT_EQ((std::vector<char>{'d', '-', '-', 'l'}), calls.kinds);
+    EXPECT_EQ((std::vector<char>{' ', 'E', ' ', ' '}), calls.encrypted_marks);
     EXPECT_TRUE(calls.serviced.empty());
     EXPECT_FALSE(ziptest::ReadFile(Dest(), nullptr) || !Tree(Dest()).empty());
   }
@@ -242,9 +252,9 @@ TEST_F(Kit, OverwriteSwitchesAndReplaceQuestion) {
     int questions;
   } cases[] = {
       {1, 0, 0, "new", 0},
-      {0, 0, 0, "old", 0},
+      {0, 0, 0, "old and longer", 0},
       {0, 1, 1, "new", 1},
-      {0, 1, 0, "old", 1},
+      {0, 1, 0, "old and longer", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.overwrite << c.ask << c.answer);
@@ -252,7 +262,7 @@ TEST_F(Kit, OverwriteSwitchesAndReplaceQuestion) {
     calls.replace_answer = c.answer;
     ziptest::RemoveTree(Dest());
     mkdir(Dest().c_str(), 0755);
-    ziptest::WriteFile(Dest() + "/f.txt", "old");
+    ziptest::WriteFile(Dest() + "/f.txt", "old and longer");
     ZipKitOptions options = {};
     options.overwrite = c.overwrite ? 1 : -1;
     options.ask_overwrite = c.ask;
@@ -340,6 +350,8 @@ TEST_F(Kit, HostileNamesStayInsideTheDestination) {
 TEST_F(Kit, SymlinkAndEncryptedMembersAreNotExtracted) {
   Entry secret = File("secret.txt", "hidden");
   secret.flags = 1;
+  Entry secret_in_directory = File("secret.txt", "hidden");
+  secret_in_directory.central_flags = 1;
   struct Case {
     const char* what;
     std::vector<Entry> entries;
@@ -351,6 +363,8 @@ TEST_F(Kit, SymlinkAndEncryptedMembersAreNotExtracted) {
        {"f.txt"}, "symbolic link"},
       {"encrypted beside a file", {secret, File("f.txt", "f")}, kZipWarning, {"f.txt"}, "encrypted"},
       {"encrypted only", {secret}, kZipBadPassword, {}, "encrypted"},
+      {"encrypted in the directory entry alone", {secret_in_directory, File("f.txt", "f")}, kZipWarning,
+       {"f.txt"}, "secret.txt: encrypted"},
       {"unsupported method only", {File("b.bz2", "data", 12)}, kZipAllUnsupported, {}, "unsupported"},
       {"unsupported beside a file", {File("b.bz2", "data", 12), File("f.txt", "f")}, kZipWarning, {"f.txt"},
        "unsupported"},
@@ -363,6 +377,25 @@ TEST_F(Kit, SymlinkAndEncryptedMembersAreNotExtracted) {
     EXPECT_EQ(c.tree, Tree(Dest()));
     EXPECT_NE(std::string::npos, calls.printed.find(c.printed)) << calls.printed;
   }
+}
+
+// The encrypted flag in the directory entry alone (the local header
+// without it): the listing marks the member, and it is neither extracted
+// nor read into memory.
+TEST_F(Kit, EncryptedFlagOfTheDirectoryAloneCounts) {
+  Entry secret = File("secret.txt", "hidden");
+  secret.central_flags = 1;
+  const std::string archive = Archive(Build({secret, File("plain.txt", "p")}));
+  ZipKitCallbacks cb;
+  ASSERT_EQ(kZipOk, List(archive, &cb));
+  EXPECT_EQ((std::vector<std::string>{"secret.txt", "plain.txt"}), calls.listed);
+  EXPECT_EQ((std::vector<char>{'E', ' '}), calls.encrypted_marks);
+  ZipKitBuffer buffer = {};
+  cb = AllCallbacks();
+  EXPECT_EQ(0, ZipKitMemberToMemory(archive.c_str(), "secret.txt", &cb, &buffer));
+  EXPECT_EQ(nullptr, buffer.data);
+  EXPECT_EQ(1, ZipKitMemberToMemory(archive.c_str(), "plain.txt", &cb, &buffer));
+  free(buffer.data);
 }
 
 TEST_F(Kit, JunkedPathsKeepOnlyTheLastPart) {
@@ -454,13 +487,17 @@ TEST_F(Kit, MemberDataReachingIntoTheDirectoryAreDamaged) {
 }
 
 // Archives whose members share bytes: each shape is damaged (2) and only the
-// members that share nothing are written.
+// members that share nothing are written; the one that shares nothing at
+// the edge is sound.
 TEST_F(Kit, OverlappingMembersAreDamaged) {
   for (const ziptest::SharedBytes& c : ziptest::SharedBytesArchives()) {
     SCOPED_TRACE(c.what);
     Fresh();
-    EXPECT_EQ(kZipArchiveError, Extract(Archive(c.bytes))) << calls.printed;
-    EXPECT_EQ((std::set<std::string>{"ok.txt"}), Tree(Dest()));
+    const bool sound = c.overlapping == 0;
+    EXPECT_EQ(sound ? kZipOk : kZipArchiveError, Extract(Archive(c.bytes))) << calls.printed;
+    std::set<std::string> written = {"ok.txt"};
+    if (sound) written.insert(c.members.begin(), c.members.end());
+    EXPECT_EQ(written, Tree(Dest()));
     std::string data;
     EXPECT_TRUE(ziptest::ReadFile(Dest() + "/ok.txt", &data));
     EXPECT_EQ("plain", data);
@@ -475,7 +512,9 @@ TEST_F(Kit, OverlappingMembersAreDamaged) {
     EXPECT_EQ(1, ZipKitMemberToMemory(archive.c_str(), "ok.txt", &cb, &buffer));
     free(buffer.data);
     for (const std::string& member : c.members) {
-      EXPECT_EQ(0, ZipKitMemberToMemory(archive.c_str(), member.c_str(), &cb, &buffer)) << member;
+      buffer = {};
+      EXPECT_EQ(sound ? 1 : 0, ZipKitMemberToMemory(archive.c_str(), member.c_str(), &cb, &buffer)) << member;
+      free(buffer.data);
     }
   }
   // The same members without the sharing extract cleanly.
@@ -546,6 +585,133 @@ TEST_F(Kit, LinksInTheDestinationAreNotFollowed) {
     EXPECT_EQ(kZipOk, Extract(archive)) << calls.printed;
   }
   EXPECT_EQ((std::set<std::string>{"target.txt", "d/", "d/e/", "d/e/f.txt", "d/g.txt"}), Tree(outside));
+}
+
+// Runs `body` in a child process and answers its exit status, or -1 when it
+// has not ended within `seconds` (it is then killed), so that a call that
+// blocks fails its case instead of hanging the run.
+int InChild(const std::function<int()>& body, int seconds = 10) {
+  fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  if (pid < 0) return -2;
+  for (int tick = 0; tick < seconds * 100; ++tick) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+    usleep(10000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+// Where a member goes, the destination holds a plain file, a hard link to a
+// file outside or a named pipe (with or without a reader). Only the plain
+// file of one link is replaced (truncated, or removed when the member is
+// damaged); the others are never written into, truncated or waited on, with
+// a good or a wrong CRC, and the rest of the archive is extracted.
+TEST_F(Kit, OnlyPlainFilesOfOneLinkAreReplaced) {
+  enum Planted { kPlainFile, kHardLink, kPipe, kPipeWithReader };
+  const char* planted_names[] = {"plain file", "hard link to a file outside", "named pipe", "named pipe with a reader"};
+  struct Mode {
+    const char* what;
+    int overwrite;
+    int ask;
+  } modes[] = {{"overwrite", 1, 0}, {"keep", -1, 0}, {"asked, yes", -1, 1}};
+  const std::string old = "the old bytes, longer than the member";
+  for (Planted planted : {kPlainFile, kHardLink, kPipe, kPipeWithReader}) {
+    for (bool bad_crc : {false, true}) {
+      for (const Mode& mode : modes) {
+        SCOPED_TRACE(testing::Message() << planted_names[planted] << (bad_crc ? ", wrong CRC, " : ", ") << mode.what);
+        Fresh();
+        ASSERT_EQ(0, mkdir(Dest().c_str(), 0755));
+        const std::string outside = dir->Path("outside.txt");
+        const std::string target = Dest() + "/planted";
+        int reader = -1;
+        switch (planted) {
+          case kPlainFile:
+            ziptest::WriteFile(target, old);
+            break;
+          case kHardLink:
+            ziptest::WriteFile(outside, old);
+            ASSERT_EQ(0, link(outside.c_str(), target.c_str()));
+            break;
+          case kPipe:
+          case kPipeWithReader:
+            ASSERT_EQ(0, mkfifo(target.c_str(), 0644));
+            if (planted == kPipeWithReader) reader = open(target.c_str(), O_RDONLY | O_NONBLOCK);
+            break;
+        }
+        Entry member = File("planted", "new");
+        if (bad_crc) member.crc_xor = 1;
+        const std::string archive = Archive(Build({member, File("ok.txt", "ok")}));
+        ZipKitOptions options = {};
+        options.overwrite = mode.overwrite;
+        options.ask_overwrite = mode.ask;
+        const int status = InChild([&] {
+          const int code = Extract(archive, options);
+          return code + (calls.printed.find("planted: not written (link in the destination)") != std::string::npos ? 100 : 0);
+        });
+        const bool keep = mode.overwrite == -1 && mode.ask == 0;
+        const bool refused = planted != kPlainFile && !keep;
+        int code = kZipOk;
+        if (refused) code = kZipWarning;
+        if (!keep && !refused && bad_crc) code = kZipArchiveError;
+        EXPECT_EQ(code + (refused ? 100 : 0), status) << "-1: blocked";
+        std::string data;
+        EXPECT_TRUE(ziptest::ReadFile(Dest() + "/ok.txt", &data));
+        EXPECT_EQ("ok", data);
+        struct stat st;
+        const bool there = lstat(target.c_str(), &st) == 0;
+        if (planted == kPlainFile) {
+          const bool gone = !keep && bad_crc;
+          EXPECT_EQ(!gone, there);
+          if (!gone) {
+            EXPECT_TRUE(ziptest::ReadFile(target, &data));
+            EXPECT_EQ(keep ? old : "new", data);
+          }
+        } else if (planted == kHardLink) {
+          EXPECT_TRUE(there && st.st_nlink == 2) << "the link was removed";
+          EXPECT_TRUE(ziptest::ReadFile(outside, &data));
+          EXPECT_EQ(old, data);
+        } else {
+          EXPECT_TRUE(there && S_ISFIFO(st.st_mode));
+        }
+        if (reader >= 0) {
+          char got[16];
+          EXPECT_EQ(0, read(reader, got, sizeof got)) << "written into the pipe";
+          close(reader);
+        }
+      }
+    }
+  }
+}
+
+// A folder entry whose name is a file, of the archive or of the
+// destination: the kit's warning for a folder it cannot make, the file kept.
+TEST_F(Kit, FolderEntryOnAnExistingFile) {
+  struct Case {
+    const char* what;
+    bool planted;  // "same" is a file of the destination before the call
+    std::vector<Entry> entries;
+  } cases[] = {
+      {"file of the archive", false, {File("same", "file"), Dir("same/"), File("ok.txt", "ok")}},
+      {"file of the destination", true, {Dir("same/"), File("ok.txt", "ok")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    if (c.planted) {
+      ASSERT_EQ(0, mkdir(Dest().c_str(), 0755));
+      ziptest::WriteFile(Dest() + "/same", "file");
+    }
+    EXPECT_EQ(kZipWarning, Extract(Archive(Build(c.entries)))) << calls.printed;
+    EXPECT_NE(std::string::npos, calls.printed.find("skipping same/: cannot create folder")) << calls.printed;
+    EXPECT_EQ((std::set<std::string>{"same", "ok.txt"}), Tree(Dest()));
+    std::string data;
+    EXPECT_TRUE(ziptest::ReadFile(Dest() + "/same", &data));
+    EXPECT_EQ("file", data);
+  }
 }
 
 TEST_F(Kit, NoArchiveNameAndIncompleteCallbacks) {
